@@ -1,0 +1,16 @@
+#pragma once
+// Windows-1252, the code page of the proposal files; independent of ICU.
+#include <QByteArray>
+#include <QString>
+
+namespace tavo::cp1252 {
+
+QString decode(const char *data, qsizetype size);
+inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+
+// A character the code page cannot hold becomes '?'.
+QByteArray encode(const QString &text);
+// Appends the encoded text to `out`.
+void appendEncoded(QByteArray &out, const QString &text);
+
+} // namespace tavo::cp1252

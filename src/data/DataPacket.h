@@ -1,0 +1,62 @@
+#pragma once
+// The XML data packet: the on-disk form of a record set.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace tavo {
+
+enum class FieldType { Integer, Float, String, Date, Boolean, Other };
+
+// Row versions of the change log, as other readers of the format expect them.
+enum RowState : int {
+    RowUnchanged = 0,
+    RowOriginal = 1,  // the original of a modified row
+    RowDeleted = 2,
+    RowInserted = 4,
+    RowModified = 8,  // the current version of a modified row
+};
+
+struct PacketField {
+    QString name;                 // attrname
+    QString fieldType;            // fieldtype as written: "i4", "r8", "string", "date", "boolean", ...
+    FieldType type = FieldType::Other;
+    int width = 0;                // WIDTH of text fields, 0 otherwise
+    // Every attribute of the FIELD element as it came, in file order (decoded text),
+    // attrname/fieldtype/WIDTH included; written back in the same order.
+    QList<QPair<QString, QString>> attributes;
+};
+
+struct PacketRow {
+    int rowState = RowUnchanged;
+    // One value per field, in field order. Null is an invalid QVariant; otherwise
+    // int (i4), double (r8), QString (string and every type we do not interpret),
+    // QDate (date), bool (boolean).
+    QVector<QVariant> values;
+};
+
+struct DataPacket {
+    QList<PacketField> fields;
+    QList<QPair<QString, QString>> params;  // PARAMS attributes in file order, CHANGE_LOG excluded
+    QVector<PacketRow> rows;                 // in ROW order
+    QVector<int> changeLog;                  // flat triples: entry, original (0: none), kind; entries count ROWs from 1
+};
+
+// Maps a fieldtype text to the kind we interpret ("i4" -> Integer, ...).
+FieldType FieldTypeFromName(const QString &fieldType);
+QString FieldTypeName(FieldType type);  // "i4", "r8", "string", "date", "boolean"
+
+// Parses a packet. Throws EDatabaseError whose message names `sourceName` and the problem.
+DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName);
+// Reads and parses a file. Throws EDatabaseError / EFileError naming the file.
+DataPacket ReadPacketFile(const QString &path);
+
+// The packet in the exact form the program writes (declaration, escapes, cp1252).
+QByteArray WritePacket(const DataPacket &packet);
+// Writes aside and replaces the file (QSaveFile). Throws EFileError on failure.
+void WritePacketFile(const QString &path, const DataPacket &packet);
+
+} // namespace tavo

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace tavo {
+
+// Base of every failure the program raises; the message is what the user sees.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &Message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The silent abort: unwinds the current action, never shown.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
+// A text that does not convert to the number asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Misuse of a record set, a bad packet, a field that does not bind.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that cannot be read, written, copied or replaced.
+class EFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace tavo

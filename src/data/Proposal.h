@@ -1,0 +1,75 @@
+#pragma once
+// The proposal: its four record sets and the proposal files in one folder.
+#include "RecordSet.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace tavo {
+
+namespace files {
+inline const QString Cotacao = QStringLiteral(u"Cotação.xml");
+inline const QString Comercial = QStringLiteral("Comercial.xml");
+inline const QString Tecnica = QStringLiteral("Tecnica.xml");
+inline QString backupName(const QString &name) { return QStringLiteral("bkp") + name; }
+} // namespace files
+
+QList<FieldDef> ComercialFields();
+QList<FieldDef> TecnicaFields();
+QList<FieldDef> CabecalhoFields();
+QList<FieldDef> AuxFields();
+
+class Proposal : public QObject {
+    Q_OBJECT
+public:
+    explicit Proposal(const QString &folder, QObject *parent = nullptr);
+
+    const QString &Folder() const { return m_folder; }
+    QString PathOf(const QString &name) const;
+    bool Exists(const QString &name) const;
+
+    RecordSet *QComercial;
+    RecordSet *QTecnica;
+    RecordSet *QCabecalho;
+    RecordSet *qAux;
+
+    // Loads a proposal file into its record set. A file that fails to load is
+    // remembered and never written afterwards, so that its content is not lost.
+    void LoadFile(RecordSet &target, const QString &name);
+    bool LoadFailed(const QString &name) const { return m_failed.contains(name); }
+
+    // Writes every existing proposal file from its record set, each guarded by a backup
+    // copy that is removed once the file is rewritten. The first failure ends the write.
+    void SalvarArquivo();
+    int WriteCount() const { return m_writeCount; }
+
+    // Loads the record sets again from the files. Each file is read into a fresh record
+    // set first; the current data is replaced only when that load succeeded. Throws the
+    // load's failure; the record sets then keep what they held.
+    void RecarregarArquivos();
+
+    // Hooks of the commercial record set.
+    void QComercialCalcFields(RecordSet &set);
+    void QComercialBeforeInsert(RecordSet &set);
+    void QComercialBeforeDelete(RecordSet &set);
+    void QComercialAfterPost(RecordSet &set);
+
+    // Seam for tests: how one file is rewritten (default: RecordSet::SaveToFile).
+    std::function<void(const RecordSet &, const QString &path)> writeFile;
+
+signals:
+    void FilesWritten();
+
+private:
+    QString m_folder;
+    QSet<QString> m_failed;
+    int m_writeCount = 0;
+    Field *m_quantidade = nullptr;
+    Field *m_valorProposta = nullptr;
+    Field *m_valorItem = nullptr;
+};
+
+} // namespace tavo
