@@ -28,6 +28,8 @@ struct PacketField {
     // Every attribute of the FIELD element as it came, in file order (decoded text),
     // attrname/fieldtype/WIDTH included; written back in the same order.
     QList<QPair<QString, QString>> attributes;
+
+    bool operator==(const PacketField &) const = default;
 };
 
 struct PacketRow {
@@ -36,6 +38,8 @@ struct PacketRow {
     // int (i4), double (r8), QString (string and every type we do not interpret),
     // QDate (date), bool (boolean).
     QVector<QVariant> values;
+
+    bool operator==(const PacketRow &) const = default;
 };
 
 struct DataPacket {
@@ -43,11 +47,16 @@ struct DataPacket {
     QList<QPair<QString, QString>> params;  // PARAMS attributes in file order, CHANGE_LOG excluded
     QVector<PacketRow> rows;                 // in ROW order
     QVector<int> changeLog;                  // flat triples: entry, original (0: none), kind; entries count ROWs from 1
+
+    bool operator==(const DataPacket &) const = default;
 };
 
 // Maps a fieldtype text to the kind we interpret ("i4" -> Integer, ...).
 FieldType FieldTypeFromName(const QString &fieldType);
 QString FieldTypeName(FieldType type);  // "i4", "r8", "string", "date", "boolean"
+
+// Files above this size are refused before they are read.
+constexpr qint64 MaxPacketFileSize = 512LL * 1024 * 1024;
 
 // Parses a packet. Throws EDatabaseError whose message names `sourceName` and the problem.
 DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName);

@@ -1,0 +1,1089 @@
+#include "DataPacket.h"
+
+#include "Cp1252.h"
+#include "Exceptions.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tavo {
+
+namespace {
+
+// A proposal file is a few MB; anything this large is not one, and reading it whole would hurt.
+constexpr qint64 kMaxPacketBytes = MaxPacketFileSize;
+
+QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
+
+[[noreturn]] void fail(const QString &source, const QString &text)
+{
+    throw EDatabaseError(QStringLiteral("Arquivo '%1': %2").arg(source, text));
+}
+
+inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+// Element and attribute names of the format, compared without regard to case.
+bool nameIs(const char *name, const char *expected)
+{
+    for (; *name && *expected; ++name, ++expected)
+        if (asciiUpper(*name) != asciiUpper(*expected))
+            return false;
+    return *name == *expected;
+}
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void trim(const char *&s, const char *&e)
+{
+    while (s < e && isBlank(*s))
+        ++s;
+    while (e > s && isBlank(e[-1]))
+        --e;
+}
+
+// Bytes that stop the plain decode of an attribute value.
+struct SpecialTable {
+    bool special[256] = {};
+    constexpr SpecialTable()
+    {
+        special[static_cast<unsigned char>('&')] = true;
+        special[static_cast<unsigned char>('\t')] = true;
+        special[static_cast<unsigned char>('\n')] = true;
+        special[static_cast<unsigned char>('\r')] = true;
+    }
+};
+constexpr SpecialTable kSpecial;
+
+void appendCodePoint(QString &out, char32_t cp)
+{
+    if (cp < 0x10000) {
+        out.append(QChar(char16_t(cp)));
+    } else {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+    }
+}
+
+// Raw bytes of a value or name in the file's encoding, entities resolved as we go.
+struct TextDecoder {
+    bool utf8 = false;
+
+    QString plain(const char *s, qsizetype n) const
+    {
+        return utf8 ? QString::fromUtf8(s, n) : cp1252::decode(s, n);
+    }
+
+    // False with `error` set when an entity is unknown or malformed.
+    bool decode(const char *s, qsizetype n, QString &out, QString &error) const
+    {
+        qsizetype i = 0;
+        while (i < n && !kSpecial.special[static_cast<unsigned char>(s[i])])
+            ++i;
+        if (i == n) {
+            out = plain(s, n);
+            return true;
+        }
+        out.clear();
+        out.reserve(n);
+        qsizetype seg = 0;
+        while (i < n) {
+            const char c = s[i];
+            if (!kSpecial.special[static_cast<unsigned char>(c)]) {
+                ++i;
+                continue;
+            }
+            if (i > seg)
+                out.append(plain(s + seg, i - seg));
+            if (c != '&') {
+                // Attribute-value normalisation: a line end or tab typed raw reads as one blank.
+                if (c == '\r' && i + 1 < n && s[i + 1] == '\n')
+                    ++i;
+                out.append(QLatin1Char(' '));
+                seg = ++i;
+                continue;
+            }
+            qsizetype semi = i + 1;
+            const qsizetype limit = qMin(n, i + 16);
+            while (semi < limit && s[semi] != ';')
+                ++semi;
+            if (semi >= limit || s[semi] != ';') {
+                error = QStringLiteral("'&' sem referência válida em '%1'").arg(plain(s + i, qMin<qsizetype>(limit - i, 12)));
+                return false;
+            }
+            const char *e = s + i + 1;
+            const qsizetype len = semi - i - 1;
+            char32_t cp = 0;
+            if (len >= 2 && e[0] == '#') {
+                bool hex = (e[1] == 'x' || e[1] == 'X');
+                qsizetype k = hex ? 2 : 1;
+                if (k == len)
+                    cp = 0;
+                for (; k < len; ++k) {
+                    const char d = e[k];
+                    int v;
+                    if (d >= '0' && d <= '9')
+                        v = d - '0';
+                    else if (hex && d >= 'a' && d <= 'f')
+                        v = d - 'a' + 10;
+                    else if (hex && d >= 'A' && d <= 'F')
+                        v = d - 'A' + 10;
+                    else {
+                        cp = 0;
+                        break;
+                    }
+                    cp = cp * (hex ? 16 : 10) + char32_t(v);
+                    if (cp > 0x10FFFF)
+                        break;
+                }
+                if (k != len || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                    error = QStringLiteral("referência de caractere inválida '%1'").arg(plain(s + i, semi - i + 1));
+                    return false;
+                }
+            } else if (len == 2 && e[0] == 'l' && e[1] == 't') {
+                cp = '<';
+            } else if (len == 2 && e[0] == 'g' && e[1] == 't') {
+                cp = '>';
+            } else if (len == 3 && std::memcmp(e, "amp", 3) == 0) {
+                cp = '&';
+            } else if (len == 4 && std::memcmp(e, "apos", 4) == 0) {
+                cp = '\'';
+            } else if (len == 4 && std::memcmp(e, "quot", 4) == 0) {
+                cp = '"';
+            } else {
+                // Custom entities are never expanded: a DOCTYPE cannot make a value grow.
+                error = QStringLiteral("entidade desconhecida '%1'").arg(plain(s + i, semi - i + 1));
+                return false;
+            }
+            appendCodePoint(out, cp);
+            seg = i = semi + 1;
+        }
+        if (n > seg)
+            out.append(plain(s + seg, n - seg));
+        return true;
+    }
+};
+
+// A value quoted in a message: short enough to read.
+QString shown(const TextDecoder &dec, const char *s, qsizetype n)
+{
+    constexpr qsizetype kMax = 40;
+    if (n <= kMax)
+        return dec.plain(s, n);
+    return dec.plain(s, kMax) + QStringLiteral("…");
+}
+
+bool parseInt(const char *s, const char *e, qint64 lo, qint64 hi, qint64 &out)
+{
+    trim(s, e);
+    bool neg = false;
+    if (s < e && (*s == '-' || *s == '+'))
+        neg = (*s++ == '-');
+    if (s == e)
+        return false;
+    qint64 v = 0;
+    for (; s < e; ++s) {
+        if (*s < '0' || *s > '9')
+            return false;
+        v = v * 10 + (*s - '0');
+        if (v > (qint64(1) << 40))
+            return false;
+    }
+    if (neg)
+        v = -v;
+    if (v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseDouble(const char *s, const char *e, double &out)
+{
+    trim(s, e);
+    if (s < e && *s == '+')
+        ++s;
+    if (s == e)
+        return false;
+    const auto r = std::from_chars(s, e, out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+bool parseDate(const char *s, const char *e, QDate &out)
+{
+    trim(s, e);
+    if (e - s != 8)
+        return false;
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v[i] = s[i] - '0';
+    }
+    out = QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    return out.isValid();
+}
+
+bool parseBool(const char *s, const char *e, bool &out)
+{
+    trim(s, e);
+    const qsizetype n = e - s;
+    if (n == 4 && qstrnicmp(s, "TRUE", 4) == 0) {
+        out = true;
+        return true;
+    }
+    if (n == 5 && qstrnicmp(s, "FALSE", 5) == 0) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// Names we write back as XML names (field names become ROW attributes): letters, digits, '_', '-', '.',
+// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'.
+bool isValidName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'
+                            || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
+        if (!letter && !(other && i > 0))
+            return false;
+    }
+    return true;
+}
+
+QString lineColumn(const char *base, qsizetype offset)
+{
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (base[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return QStringLiteral("linha %1, coluna %2").arg(line).arg(offset - lineStart + 1);
+}
+
+QString parseStatusText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory: return QStringLiteral("memória insuficiente");
+    case pugi::status_unrecognized_tag: return QStringLiteral("marcação não reconhecida");
+    case pugi::status_bad_pi: return QStringLiteral("declaração ou instrução de processamento inválida");
+    case pugi::status_bad_comment: return QStringLiteral("comentário inválido");
+    case pugi::status_bad_cdata: return QStringLiteral("seção CDATA inválida");
+    case pugi::status_bad_doctype: return QStringLiteral("DOCTYPE inválido");
+    case pugi::status_bad_pcdata: return QStringLiteral("texto inválido");
+    case pugi::status_bad_start_element: return QStringLiteral("marca de abertura inválida");
+    case pugi::status_bad_attribute: return QStringLiteral("atributo inválido");
+    case pugi::status_bad_end_element: return QStringLiteral("marca de fechamento inválida");
+    case pugi::status_end_element_mismatch: return QStringLiteral("marca de fechamento não corresponde à de abertura");
+    case pugi::status_no_document_element: return QStringLiteral("nenhum elemento encontrado");
+    default: return QStringLiteral("erro de sintaxe");
+    }
+}
+
+struct Column {
+    QByteArray rawName;          // the field name as it stands in a ROW, in the file's encoding
+    FieldType type = FieldType::Other;
+    // The previous row's value of this column: equal bytes give the same value, and a shared
+    // QString instead of a copy per row.
+    const char *prevRaw = nullptr;
+    qsizetype prevLen = -1;
+    QVariant prevValue;
+};
+
+void checkSize(qint64 size, const QString &source)
+{
+    if (size > kMaxPacketBytes)
+        fail(source, QStringLiteral("arquivo grande demais para um pacote de dados (%1 MB; o limite é %2 MB)")
+                         .arg(size / (1024 * 1024))
+                         .arg(kMaxPacketBytes / (1024 * 1024)));
+}
+
+DataPacket readInPlace(QByteArray &buffer, const QString &source)
+{
+    checkSize(buffer.size(), source);
+    char *base = buffer.data();
+    const qsizetype size = buffer.size();
+    qsizetype start = 0;
+    bool bom = false;
+    if (size >= 2 && ((uchar(base[0]) == 0xFF && uchar(base[1]) == 0xFE) || (uchar(base[0]) == 0xFE && uchar(base[1]) == 0xFF)))
+        fail(source, QStringLiteral("codificação UTF-16 não suportada"));
+    if (size >= 3 && uchar(base[0]) == 0xEF && uchar(base[1]) == 0xBB && uchar(base[2]) == 0xBF) {
+        bom = true;
+        start = 3;
+    }
+    qsizetype first = start;
+    while (first < size && isBlank(base[first]))
+        ++first;
+    if (first == size)
+        fail(source, QStringLiteral("arquivo vazio"));
+    if (base[first] != '<')
+        fail(source, QStringLiteral("não é um pacote XML (formato binário não suportado)"));
+    if (std::memchr(base, 0, size_t(size)))
+        fail(source, QStringLiteral("o arquivo contém bytes nulos e não é um pacote XML válido"));
+
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(base + start, size_t(size - start), pugi::parse_declaration, pugi::encoding_utf8);
+    if (!parsed) {
+        const qsizetype offset = start + qsizetype(parsed.offset);
+        if (offset >= size - 1 && parsed.status != pugi::status_no_document_element)
+            fail(source, QStringLiteral("XML incompleto, o arquivo termina antes do fim do pacote (%1)")
+                             .arg(lineColumn(base, qMin(offset, size))));
+        fail(source, QStringLiteral("XML malformado na %1: %2").arg(lineColumn(base, offset), parseStatusText(parsed.status)));
+    }
+    TextDecoder dec;
+    dec.utf8 = bom;
+    pugi::xml_node root;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration) {
+            if (pugi::xml_attribute enc = n.attribute("encoding")) {
+                const QByteArray e = QByteArray(enc.value()).trimmed().toLower();
+                bool utf8;
+                if (e == "utf-8" || e == "utf8")
+                    utf8 = true;
+                else if (e == "windows-1252" || e == "cp1252" || e == "iso-8859-1" || e == "iso8859-1" || e == "latin1"
+                         || e == "iso_8859-1" || e == "latin-1" || e == "us-ascii" || e == "ascii")
+                    utf8 = false;
+                else
+                    fail(source, QStringLiteral("codificação '%1' não suportada").arg(shown(dec, enc.value(), qstrlen(enc.value()))));
+                if (bom && !utf8)
+                    fail(source, QStringLiteral("o arquivo começa com a marca UTF-8 mas declara a codificação '%1'")
+                                     .arg(QString::fromLatin1(e)));
+                dec.utf8 = utf8;
+            }
+        } else if (n.type() == pugi::node_element) {
+            if (root)
+                fail(source, QStringLiteral("há mais de um elemento raiz"));
+            root = n;
+        }
+    }
+    if (!root || !nameIs(root.name(), "DATAPACKET"))
+        fail(source, QStringLiteral("não é um pacote de dados (falta o elemento DATAPACKET)"));
+
+    pugi::xml_node metadata, rowdata;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (!metadata && nameIs(n.name(), "METADATA"))
+            metadata = n;
+        else if (!rowdata && nameIs(n.name(), "ROWDATA"))
+            rowdata = n;
+    }
+    if (!metadata)
+        fail(source, QStringLiteral("falta o elemento METADATA"));
+    pugi::xml_node fieldsNode, paramsNode;
+    for (pugi::xml_node n = metadata.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (!fieldsNode && nameIs(n.name(), "FIELDS"))
+            fieldsNode = n;
+        else if (!paramsNode && nameIs(n.name(), "PARAMS"))
+            paramsNode = n;
+    }
+    if (!fieldsNode)
+        fail(source, QStringLiteral("falta o elemento FIELDS"));
+    if (!rowdata)
+        fail(source, QStringLiteral("falta o elemento ROWDATA"));
+
+    QString error;
+    auto text = [&](const char *raw, const char *what) {
+        QString out;
+        if (!dec.decode(raw, qsizetype(std::strlen(raw)), out, error))
+            fail(source, QStringLiteral("%1: %2").arg(QString::fromUtf8(what), error));
+        return out;
+    };
+    auto attrName = [&](const char *raw) {
+        const QString name = dec.plain(raw, qsizetype(std::strlen(raw)));
+        if (!isValidName(name))
+            fail(source, QStringLiteral("nome de atributo não suportado '%1'").arg(name));
+        return name;
+    };
+
+    DataPacket packet;
+    QVector<Column> columns;
+    QHash<QString, int> byName;  // upper-case name -> field index
+    for (pugi::xml_node n = fieldsNode.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (!nameIs(n.name(), "FIELD"))
+            fail(source, QStringLiteral("elemento inesperado '%1' em FIELDS").arg(attrName(n.name())));
+        PacketField field;
+        bool hasName = false, hasType = false;
+        QString widthText;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const QString name = attrName(a.name());
+            const QString value = text(a.value(), "definição de campo");
+            if (nameIs(a.name(), "attrname")) {
+                field.name = value;
+                hasName = true;
+            } else if (nameIs(a.name(), "fieldtype")) {
+                field.fieldType = value;
+                hasType = true;
+            } else if (nameIs(a.name(), "WIDTH")) {
+                widthText = value;
+            }
+            field.attributes.append({name, value});
+        }
+        const int number = int(packet.fields.size()) + 1;
+        if (!hasName)
+            fail(source, QStringLiteral("o campo nº %1 não tem attrname").arg(number));
+        if (!isValidName(field.name))
+            fail(source, QStringLiteral("nome de campo não suportado '%1'").arg(field.name));
+        if (!hasType)
+            fail(source, QStringLiteral("o campo '%1' não tem fieldtype").arg(field.name));
+        if (field.fieldType.compare(QLatin1String("nested"), Qt::CaseInsensitive) == 0)
+            fail(source, QStringLiteral("o campo '%1' é um conjunto aninhado, não suportado").arg(field.name));
+        field.type = FieldTypeFromName(field.fieldType);
+        if (!widthText.isNull()) {
+            bool ok = false;
+            const int w = widthText.trimmed().toInt(&ok);
+            if (!ok || w < 0)
+                fail(source, QStringLiteral("WIDTH inválido no campo '%1': '%2'").arg(field.name, widthText.left(40)));
+            if (field.type == FieldType::String)
+                field.width = w;
+        }
+        const QString key = field.name.toUpper();
+        if (byName.contains(key))
+            fail(source, QStringLiteral("o campo '%1' aparece mais de uma vez").arg(field.name));
+        byName.insert(key, int(packet.fields.size()));
+        Column col;
+        col.rawName = dec.utf8 ? field.name.toUtf8() : cp1252::encode(field.name);
+        col.type = field.type;
+        columns.append(col);
+        packet.fields.append(std::move(field));
+    }
+
+    const char *changeLogRaw = nullptr;
+    if (paramsNode) {
+        for (pugi::xml_attribute a = paramsNode.first_attribute(); a; a = a.next_attribute()) {
+            if (nameIs(a.name(), "CHANGE_LOG")) {
+                changeLogRaw = a.value();
+                continue;
+            }
+            const QString name = attrName(a.name());
+            packet.params.append({name, text(a.value(), "PARAMS")});
+        }
+    }
+
+    qsizetype rowCount = 0;
+    for (pugi::xml_node n = rowdata.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            ++rowCount;
+    packet.rows.reserve(rowCount);
+
+    const int fieldCount = int(columns.size());
+    QString decoded;
+    for (pugi::xml_node n = rowdata.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const qsizetype rowNumber = packet.rows.size() + 1;
+        if (!nameIs(n.name(), "ROW"))
+            fail(source, QStringLiteral("elemento inesperado '%1' em ROWDATA").arg(dec.plain(n.name(), qstrlen(n.name()))));
+        PacketRow &row = packet.rows.emplace_back();
+        row.values.resize(fieldCount);
+        QVariant *values = row.values.data();
+        int guess = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            int index = -1;
+            if (guess < fieldCount && std::strcmp(name, columns[guess].rawName.constData()) == 0) {
+                index = guess;
+            } else if (nameIs(name, "RowState")) {
+                const char *v = a.value();
+                qint64 state = -1;
+                if (!parseInt(v, v + std::strlen(v), 0, 255, state)
+                    || !(state == RowUnchanged || state == RowOriginal || state == RowDeleted || state == RowInserted
+                         || state == RowModified))
+                    fail(source, QStringLiteral("RowState '%1' inválido no registro %2").arg(shown(dec, v, qstrlen(v))).arg(rowNumber));
+                row.rowState = int(state);
+                continue;
+            } else {
+                index = byName.value(dec.plain(name, qsizetype(std::strlen(name))).toUpper(), -1);
+                if (index < 0)
+                    fail(source, QStringLiteral("o atributo '%1' do registro %2 não corresponde a nenhum campo")
+                                     .arg(dec.plain(name, qstrlen(name)))
+                                     .arg(rowNumber));
+            }
+            guess = index + 1;
+            Column &col = columns[index];
+            const char *raw = a.value();
+            const qsizetype len = qsizetype(std::strlen(raw));
+            if (values[index].isValid())
+                fail(source, QStringLiteral("o campo '%1' aparece duas vezes no registro %2").arg(packet.fields[index].name).arg(rowNumber));
+            if (len == col.prevLen && std::memcmp(raw, col.prevRaw, size_t(len)) == 0) {
+                values[index] = col.prevValue;
+                continue;
+            }
+            const char *end = raw + len;
+            bool ok = true;
+            switch (col.type) {
+            case FieldType::Integer: {
+                qint64 v = 0;
+                ok = parseInt(raw, end, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
+                if (ok)
+                    values[index] = QVariant(int(v));
+                break;
+            }
+            case FieldType::Float: {
+                double v = 0;
+                ok = parseDouble(raw, end, v);
+                if (ok)
+                    values[index] = QVariant(v);
+                break;
+            }
+            case FieldType::Date: {
+                QDate v;
+                ok = parseDate(raw, end, v);
+                if (ok)
+                    values[index] = QVariant(v);
+                break;
+            }
+            case FieldType::Boolean: {
+                bool v = false;
+                ok = parseBool(raw, end, v);
+                if (ok)
+                    values[index] = QVariant(v);
+                break;
+            }
+            case FieldType::String:
+            case FieldType::Other:
+                if (!dec.decode(raw, len, decoded, error))
+                    fail(source, QStringLiteral("valor inválido no campo '%1' do registro %2: %3")
+                                     .arg(packet.fields[index].name)
+                                     .arg(rowNumber)
+                                     .arg(error));
+                values[index] = QVariant(decoded);
+                decoded = QString();
+                break;
+            }
+            if (!ok)
+                fail(source, QStringLiteral("valor '%1' inválido para o campo '%2' (%3) no registro %4")
+                                 .arg(shown(dec, raw, len), packet.fields[index].name, packet.fields[index].fieldType)
+                                 .arg(rowNumber));
+            col.prevRaw = raw;
+            col.prevLen = len;
+            col.prevValue = values[index];
+        }
+    }
+
+    if (changeLogRaw) {
+        const char *p = changeLogRaw;
+        const char *end = p + std::strlen(p);
+        while (p < end) {
+            while (p < end && isBlank(*p))
+                ++p;
+            if (p == end)
+                break;
+            const char *tok = p;
+            while (p < end && !isBlank(*p))
+                ++p;
+            qint64 v = 0;
+            if (!parseInt(tok, p, 0, std::numeric_limits<int>::max(), v))
+                fail(source, QStringLiteral("CHANGE_LOG inválido: '%1' não é um número").arg(shown(dec, tok, p - tok)));
+            packet.changeLog.append(int(v));
+        }
+        if (packet.changeLog.size() % 3 != 0)
+            fail(source, QStringLiteral("CHANGE_LOG inválido: %1 números, esperava grupos de três").arg(packet.changeLog.size()));
+        const qsizetype rows = packet.rows.size();
+        for (qsizetype i = 0; i < packet.changeLog.size(); i += 3) {
+            const int entry = packet.changeLog[i];
+            const int original = packet.changeLog[i + 1];
+            if (entry < 1 || entry > rows || original > rows)
+                fail(source, QStringLiteral("CHANGE_LOG inválido: a alteração %1 aponta para um registro que não existe (%2 %3)")
+                                 .arg(i / 3 + 1)
+                                 .arg(entry)
+                                 .arg(original));
+        }
+    }
+    return packet;
+}
+
+// ---------------------------------------------------------------- writing
+
+struct Escape {
+    char len;
+    char text[7];
+};
+
+struct EscapeTable {
+    Escape e[128] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 1; c < 0x20; ++c) {
+            // Other control characters as numeric references, which we read back.
+            e[c] = Escape{6, {'&', '#', '0', char('0' + c / 10), char('0' + c % 10), ';', 0}};
+        }
+        e[0] = Escape{1, {'?'}};
+        e[int('<')] = Escape{4, {'&', 'l', 't', ';'}};
+        e[int('>')] = Escape{4, {'&', 'g', 't', ';'}};
+        e[int('&')] = Escape{5, {'&', 'a', 'm', 'p', ';'}};
+        e[int('\'')] = Escape{6, {'&', 'a', 'p', 'o', 's', ';'}};
+        e[int('"')] = Escape{6, {'&', 'q', 'u', 'o', 't', ';'}};
+        e[int('\r')] = Escape{6, {'&', '#', '0', '1', '3', ';'}};
+        e[int('\n')] = Escape{6, {'&', '#', '0', '1', '0', ';'}};
+        e[int('\t')] = Escape{6, {'&', '#', '0', '0', '9', ';'}};
+        e[int('\\')] = Escape{6, {'&', '#', '0', '9', '2', ';'}};
+    }
+};
+constexpr EscapeTable kEscapes;
+
+class Writer {
+public:
+    explicit Writer(qsizetype capacity)
+    {
+        m_buf.resize(qMax<qsizetype>(capacity, 4096));
+        m_p = m_buf.data();
+        m_end = m_p + m_buf.size();
+    }
+
+    qsizetype size() const { return m_p - m_buf.constData(); }
+
+    void ensure(qsizetype n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+    }
+
+    void raw(const char *s, qsizetype n)
+    {
+        ensure(n);
+        std::memcpy(m_p, s, size_t(n));
+        m_p += n;
+    }
+    void raw(const QByteArray &b) { raw(b.constData(), b.size()); }
+    template <size_t N>
+    void lit(const char (&s)[N])
+    {
+        raw(s, qsizetype(N - 1));
+    }
+
+    // cp1252 with the escapes of the format.
+    void escaped(const QString &text)
+    {
+        const qsizetype n = text.size();
+        ensure(n * 6);
+        char *o = m_p;
+        const auto *s = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *end = s + n;
+        while (s < end) {
+            const char16_t u = *s++;
+            if (u < 0x80) {
+                const Escape &esc = kEscapes.e[u];
+                if (!esc.len) {
+                    *o++ = char(u);
+                } else {
+                    std::memcpy(o, esc.text, 6);  // fixed size copy; only esc.len bytes count
+                    o += esc.len;
+                }
+                continue;
+            }
+            if (QChar::isHighSurrogate(u) && s < end && QChar::isLowSurrogate(*s))
+                ++s;
+            *o++ = char(cp1252::encodeUnit(u));
+        }
+        m_p = o;
+    }
+
+    void integer(qint64 v)
+    {
+        ensure(24);
+        m_p = std::to_chars(m_p, m_end, v).ptr;
+    }
+
+    void number(double v);
+
+    void date(const QDate &d, const QString &field)
+    {
+        const int y = d.year();
+        if (y < 1 || y > 9999)
+            throw EDatabaseError(QStringLiteral("A data do campo '%1' está fora do intervalo que o pacote grava.").arg(field));
+        ensure(8);
+        char *o = m_p;
+        o[0] = char('0' + y / 1000);
+        o[1] = char('0' + y / 100 % 10);
+        o[2] = char('0' + y / 10 % 10);
+        o[3] = char('0' + y % 10);
+        o[4] = char('0' + d.month() / 10);
+        o[5] = char('0' + d.month() % 10);
+        o[6] = char('0' + d.day() / 10);
+        o[7] = char('0' + d.day() % 10);
+        m_p += 8;
+    }
+
+    QByteArray finish()
+    {
+        m_buf.resize(size());
+        return std::move(m_buf);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = size();
+        m_buf.resize(qMax(m_buf.size() * 2, used + n + 4096));
+        m_p = m_buf.data() + used;
+        m_end = m_buf.data() + m_buf.size();
+    }
+
+    QByteArray m_buf;
+    char *m_p;
+    char *m_end;
+};
+
+// Digits and decimal exponent of a double as printed by to_chars in scientific form.
+struct Decimal {
+    bool negative = false;
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+};
+
+Decimal toDecimal(double v, int precision)
+{
+    char tmp[64];
+    const auto r = precision < 0 ? std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific)
+                                 : std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, precision);
+    Decimal d;
+    const char *p = tmp;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits[d.count++] = *p;
+    // "e+05" / "e-07"
+    ++p;
+    const bool negExp = (*p == '-');
+    ++p;
+    int e = 0;
+    for (; p < r.ptr; ++p)
+        e = e * 10 + (*p - '0');
+    d.exponent = negExp ? -e : e;
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
+int layout(const Decimal &d, char *out)
+{
+    char *o = out;
+    if (d.negative)
+        *o++ = '-';
+    const int e = d.exponent;
+    if (e >= -5 && e < 15) {
+        if (e >= 0) {
+            for (int i = 0; i <= e; ++i)
+                *o++ = i < d.count ? d.digits[i] : '0';
+            if (d.count > e + 1) {
+                *o++ = '.';
+                for (int i = e + 1; i < d.count; ++i)
+                    *o++ = d.digits[i];
+            }
+        } else {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = 0; i < -e - 1; ++i)
+                *o++ = '0';
+            for (int i = 0; i < d.count; ++i)
+                *o++ = d.digits[i];
+        }
+    } else {
+        *o++ = d.digits[0];
+        if (d.count > 1) {
+            *o++ = '.';
+            for (int i = 1; i < d.count; ++i)
+                *o++ = d.digits[i];
+        }
+        *o++ = 'E';
+        if (e < 0)
+            *o++ = '-';
+        o = std::to_chars(o, o + 8, e < 0 ? -e : e).ptr;
+    }
+    return int(o - out);
+}
+
+// The shortest text that reads back as `v`, or its rounding to 16 significant digits when that
+// needs 17; plain notation for ordinary magnitudes, "1E-7" and "1.5E20" beyond them.
+int formatDouble(double v, char *out)
+{
+    Decimal d = toDecimal(v, -1);
+    if (d.count > 16) {
+        d = toDecimal(v, 15);
+        int n = layout(d, out);
+        double back = 0;
+        const auto r = std::from_chars(out, out + n, back);
+        if (r.ec == std::errc() && std::isfinite(back))
+            return n;
+        // Rounding up passed the largest double: step the last digit towards zero.
+        d = toDecimal(v, 15);
+        for (int i = d.count - 1; i >= 0; --i) {
+            if (d.digits[i] > '0') {
+                --d.digits[i];
+                break;
+            }
+            d.digits[i] = '9';
+        }
+    }
+    return layout(d, out);
+}
+
+void Writer::number(double v)
+{
+    ensure(40);
+    m_p += formatDouble(v, m_p);
+}
+
+QByteArray nameBytes(const QString &name, const char *what)
+{
+    if (!isValidName(name))
+        throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: %1 '%2' não é um nome válido.")
+                                 .arg(QString::fromUtf8(what), name));
+    return cp1252::encode(name);
+}
+
+} // namespace
+
+FieldType FieldTypeFromName(const QString &fieldType)
+{
+    if (fieldType.compare(QLatin1String("i4"), Qt::CaseInsensitive) == 0)
+        return FieldType::Integer;
+    if (fieldType.compare(QLatin1String("r8"), Qt::CaseInsensitive) == 0)
+        return FieldType::Float;
+    if (fieldType.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
+        return FieldType::String;
+    if (fieldType.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
+        return FieldType::Date;
+    if (fieldType.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0)
+        return FieldType::Boolean;
+    return FieldType::Other;
+}
+
+QString FieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: return QStringLiteral("i4");
+    case FieldType::Float: return QStringLiteral("r8");
+    case FieldType::String: return QStringLiteral("string");
+    case FieldType::Date: return QStringLiteral("date");
+    case FieldType::Boolean: return QStringLiteral("boolean");
+    case FieldType::Other: break;
+    }
+    return QString();
+}
+
+DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName)
+{
+    checkSize(bytes.size(), sourceName);
+    // Parsed in place: the values are decoded straight from this buffer.
+    QByteArray copy(bytes.constData(), bytes.size());
+    return readInPlace(copy, sourceName);
+}
+
+DataPacket ReadPacketFile(const QString &path)
+{
+    const QString name = fileName(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(name, file.errorString()));
+    const qint64 size = file.size();
+    checkSize(size, name);
+    QByteArray bytes;
+    if (file.isSequential()) {
+        bytes = file.read(kMaxPacketBytes + 1);
+    } else {
+        bytes.resize(size);
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(bytes.data() + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got != size)
+            throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
+    }
+    return readInPlace(bytes, name);
+}
+
+QByteArray WritePacket(const DataPacket &packet)
+{
+    const qsizetype fieldCount = packet.fields.size();
+    QVector<QByteArray> names;
+    names.reserve(fieldCount);
+    for (const PacketField &f : packet.fields)
+        names.append(nameBytes(f.name, "o campo"));
+
+    Writer w(4096 + packet.rows.size() * (fieldCount * 12 + 64));
+    w.lit("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    for (qsizetype i = 0; i < fieldCount; ++i) {
+        const PacketField &f = packet.fields[i];
+        const QString type = f.fieldType.isEmpty() ? FieldTypeName(f.type) : f.fieldType;
+        if (type.isEmpty())
+            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o campo '%1' não tem tipo.").arg(f.name));
+        w.lit("<FIELD");
+        if (f.attributes.isEmpty()) {
+            w.lit(" attrname=\"");
+            w.escaped(f.name);
+            w.lit("\" fieldtype=\"");
+            w.escaped(type);
+            w.lit("\"");
+            if (f.type == FieldType::String) {
+                w.lit(" WIDTH=\"");
+                w.integer(f.width > 0 ? f.width : 20);
+                w.lit("\"");
+            }
+        } else {
+            // As the file had them; the three we interpret follow the field when it changed them.
+            for (const auto &attr : f.attributes) {
+                w.lit(" ");
+                w.raw(nameBytes(attr.first, "o atributo"));
+                w.lit("=\"");
+                const QString &key = attr.first;
+                if (key.compare(QLatin1String("attrname"), Qt::CaseInsensitive) == 0)
+                    w.escaped(f.name);
+                else if (key.compare(QLatin1String("fieldtype"), Qt::CaseInsensitive) == 0)
+                    w.escaped(type);
+                else if (f.width > 0 && key.compare(QLatin1String("WIDTH"), Qt::CaseInsensitive) == 0)
+                    w.integer(f.width);
+                else
+                    w.escaped(attr.second);
+                w.lit("\"");
+            }
+        }
+        w.lit("/>");
+    }
+    w.lit("</FIELDS><PARAMS");
+    for (const auto &param : packet.params) {
+        w.lit(" ");
+        w.raw(nameBytes(param.first, "o parâmetro"));
+        w.lit("=\"");
+        w.escaped(param.second);
+        w.lit("\"");
+    }
+    if (!packet.changeLog.isEmpty()) {
+        w.lit(" CHANGE_LOG=\"");
+        for (qsizetype i = 0; i < packet.changeLog.size(); ++i) {
+            if (i)
+                w.lit(" ");
+            w.integer(packet.changeLog[i]);
+        }
+        w.lit("\"");
+    }
+    w.lit("/></METADATA><ROWDATA>");
+
+    const qsizetype rowCount = packet.rows.size();
+    const qsizetype headerSize = w.size();
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        if (r == 8 && rowCount > 16) {
+            // Room for the rest at the size of the first rows, to grow at most once more.
+            const qsizetype perRow = (w.size() - headerSize) / 8;
+            w.ensure(perRow * (rowCount - 8) * 9 / 8 + 1024);
+        }
+        const PacketRow &row = packet.rows[r];
+        if (row.values.size() != fieldCount)
+            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o registro %1 tem %2 valores para %3 campos.")
+                                     .arg(r + 1)
+                                     .arg(row.values.size())
+                                     .arg(fieldCount));
+        w.lit("<ROW");
+        if (row.rowState != RowUnchanged) {
+            w.lit(" RowState=\"");
+            w.integer(row.rowState);
+            w.lit("\"");
+        }
+        const QVariant *values = row.values.constData();
+        for (qsizetype i = 0; i < fieldCount; ++i) {
+            const QVariant &v = values[i];
+            if (!v.isValid())
+                continue;
+            w.lit(" ");
+            w.raw(names[i]);
+            w.lit("=\"");
+            const int typeId = v.typeId();
+            switch (packet.fields[i].type) {
+            case FieldType::Integer: {
+                bool ok = true;
+                const qlonglong x = typeId == QMetaType::Int ? *static_cast<const int *>(v.constData()) : v.toLongLong(&ok);
+                if (!ok || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
+                                             .arg(packet.fields[i].name));
+                w.integer(x);
+                break;
+            }
+            case FieldType::Float: {
+                bool ok = true;
+                const double x = typeId == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble(&ok);
+                if (!ok || !std::isfinite(x))
+                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
+                                             .arg(packet.fields[i].name));
+                w.number(x);
+                break;
+            }
+            case FieldType::Date: {
+                const QDate d = v.toDate();
+                if (!d.isValid())
+                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: data inválida no campo '%1'.")
+                                             .arg(packet.fields[i].name));
+                w.date(d, packet.fields[i].name);
+                break;
+            }
+            case FieldType::Boolean:
+                if (v.toBool())
+                    w.lit("TRUE");
+                else
+                    w.lit("FALSE");
+                break;
+            case FieldType::String:
+            case FieldType::Other:
+                if (typeId == QMetaType::QString)
+                    w.escaped(*static_cast<const QString *>(v.constData()));
+                else
+                    w.escaped(v.toString());
+                break;
+            }
+            w.lit("\"");
+        }
+        w.lit("/>");
+    }
+    w.lit("</ROWDATA></DATAPACKET>");
+    return w.finish();
+}
+
+void WritePacketFile(const QString &path, const DataPacket &packet)
+{
+    const QByteArray bytes = WritePacket(packet);
+    const QString name = fileName(path);
+    const QFileInfo info(path);
+    // QSaveFile replaces by renaming, which the folder allows even when the file itself is
+    // read-only; a read-only proposal file must stop the write, as it would on Windows.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': o arquivo é somente leitura.").arg(name));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, why));
+    }
+    if (!file.commit())
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, file.errorString()));
+}
+
+} // namespace tavo
