@@ -264,9 +264,7 @@ QString Field::DisplayText() const { return FormatValue(m_def, Value()); }
 QString Field::FormatValue(const FieldDef &def, const QVariant &value)
 {
     if (!value.isValid())
-        return def.type == FieldType::String && !def.editMask.isEmpty()
-                   ? EditMask::parse(def.editMask).formatStored(QString())
-                   : QString();
+        return {};
     switch (def.type) {
     case FieldType::Integer:
         return def.displayFormat.isEmpty() ? QString::number(value.toInt())
@@ -1051,6 +1049,9 @@ void RecordSet::Append() { Insert(); }
 
 void RecordSet::Post()
 {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    emit UpdateRecord();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     if (BeforePost)
