@@ -1,0 +1,77 @@
+#include "MessageBoxes.h"
+
+#include <QPushButton>
+#include <QMessageBox>
+
+namespace tavo {
+
+namespace {
+
+MessageBoxes *g_installed = nullptr;
+
+// Button texts are set here, not left to the translations: the boxes read
+// "Sim", "Não" and "OK" even where the pt_BR catalogue is missing.
+int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool yesNo)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (yesNo) {
+        QAbstractButton *yes = box.addButton(QMessageBox::Yes);
+        QAbstractButton *no = box.addButton(QMessageBox::No);
+        yes->setText(QStringLiteral("Sim"));
+        no->setText(QStringLiteral("Não"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(no);
+    } else {
+        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    return box.exec();
+}
+
+} // namespace
+
+MessageBoxes::~MessageBoxes() = default;
+
+QString MessageBoxes::warningCaption()
+{
+    return QStringLiteral("Atenção");
+}
+
+MessageBoxes &MessageBoxes::instance()
+{
+    static QtMessageBoxes real;
+    return g_installed ? *g_installed : real;
+}
+
+void MessageBoxes::setInstance(MessageBoxes *boxes)
+{
+    g_installed = boxes;
+}
+
+void QtMessageBoxes::warning(QWidget *parent, const QString &text)
+{
+    run(parent, QMessageBox::Warning, warningCaption(), text, false);
+}
+
+void QtMessageBoxes::notice(QWidget *parent, const QString &caption, const QString &text)
+{
+    run(parent, QMessageBox::NoIcon, caption, text, false);
+}
+
+void QtMessageBoxes::information(QWidget *parent, const QString &caption, const QString &text)
+{
+    run(parent, QMessageBox::Information, caption, text, false);
+}
+
+bool QtMessageBoxes::confirm(QWidget *parent, const QString &caption, const QString &text)
+{
+    return run(parent, QMessageBox::Question, caption, text, true) == QMessageBox::Yes;
+}
+
+void QtMessageBoxes::error(QWidget *parent, const QString &caption, const QString &text)
+{
+    run(parent, QMessageBox::Critical, caption, text, false);
+}
+
+} // namespace tavo

@@ -1,0 +1,58 @@
+#include "ScriptedMessageBoxes.h"
+
+namespace tavo {
+
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+    : m_previous(&MessageBoxes::instance())
+{
+    MessageBoxes::setInstance(this);
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    if (&MessageBoxes::instance() == this)
+        MessageBoxes::setInstance(m_previous);
+}
+
+void ScriptedMessageBoxes::record(Kind kind, QWidget *parent, const QString &caption, const QString &text)
+{
+    shown.append(Box{kind, caption, text, parent});
+    if (onShow)
+        onShow(shown.constLast());
+}
+
+void ScriptedMessageBoxes::warning(QWidget *parent, const QString &text)
+{
+    record(Kind::Warning, parent, warningCaption(), text);
+}
+
+void ScriptedMessageBoxes::notice(QWidget *parent, const QString &caption, const QString &text)
+{
+    record(Kind::Notice, parent, caption, text);
+}
+
+void ScriptedMessageBoxes::information(QWidget *parent, const QString &caption, const QString &text)
+{
+    record(Kind::Information, parent, caption, text);
+}
+
+bool ScriptedMessageBoxes::confirm(QWidget *parent, const QString &caption, const QString &text)
+{
+    record(Kind::Confirm, parent, caption, text);
+    return answers.isEmpty() ? false : answers.dequeue();
+}
+
+void ScriptedMessageBoxes::error(QWidget *parent, const QString &caption, const QString &text)
+{
+    record(Kind::Error, parent, caption, text);
+}
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList out;
+    for (const Box &b : shown)
+        out << b.text;
+    return out;
+}
+
+} // namespace tavo

@@ -1,0 +1,130 @@
+#include "platform/MessageBoxes.h"
+#include "platform/ScriptedMessageBoxes.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tavo;
+
+namespace {
+enum Call { Warning, Notice, Information, ConfirmYes, ConfirmNo, ConfirmEscape, Error };
+}
+Q_DECLARE_METATYPE(Call)
+
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void realBoxes_data();
+    void realBoxes();
+    void scripted();
+};
+
+void TestMessageBoxes::realBoxes_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("answer");
+
+    const QStringList ok{QStringLiteral("OK")};
+    const QStringList yesNo{QStringLiteral("Sim"), QStringLiteral("Não")};
+    QTest::newRow("warning") << Warning << "Atenção" << int(QMessageBox::Warning) << ok << "OK" << false;
+    QTest::newRow("notice") << Notice << "Aviso" << int(QMessageBox::NoIcon) << ok << "OK" << false;
+    QTest::newRow("information") << Information << "Informação" << int(QMessageBox::Information) << ok << "OK" << false;
+    QTest::newRow("confirm yes") << ConfirmYes << "Confirmação" << int(QMessageBox::Question) << yesNo << "Sim" << true;
+    QTest::newRow("confirm no") << ConfirmNo << "Confirmação" << int(QMessageBox::Question) << yesNo << "Não" << false;
+    QTest::newRow("confirm escape") << ConfirmEscape << "Confirmação" << int(QMessageBox::Question) << yesNo << "" << false;
+    QTest::newRow("error") << Error << "Quiravel" << int(QMessageBox::Critical) << ok << "OK" << false;
+}
+
+// The real boxes, looked at while they are up, then answered.
+void TestMessageBoxes::realBoxes()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, press);
+    QFETCH(bool, answer);
+
+    const QString text = QStringLiteral("Preencha <b>o nome</b> do fornecedor.");
+    QString seenCaption, seenText;
+    int seenIcon = -1;
+    QStringList seenButtons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seenCaption = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        QPushButton *target = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            seenButtons << b->text();
+            if (b->text() == press)
+                target = qobject_cast<QPushButton *>(b);
+        }
+        if (target)
+            target->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+
+    QtMessageBoxes real;
+    bool got = false;
+    switch (call) {
+    case Warning: real.warning(nullptr, text); break;
+    case Notice: real.notice(nullptr, caption, text); break;
+    case Information: real.information(nullptr, caption, text); break;
+    case ConfirmYes:
+    case ConfirmNo:
+    case ConfirmEscape: got = real.confirm(nullptr, caption, text); break;
+    case Error: real.error(nullptr, caption, text); break;
+    }
+
+    QCOMPARE(seenCaption, caption);
+    QCOMPARE(seenText, text);
+    QCOMPARE(seenIcon, icon);
+    std::sort(seenButtons.begin(), seenButtons.end());
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(seenButtons, buttons);
+    QCOMPARE(got, answer);
+}
+
+void TestMessageBoxes::scripted()
+{
+    MessageBoxes *before = &MessageBoxes::instance();
+    QVERIFY(dynamic_cast<QtMessageBoxes *>(before));
+    {
+        ScriptedMessageBoxes boxes;
+        QCOMPARE(&MessageBoxes::instance(), &boxes);
+        boxes.answers << true << false;
+        QWidget w;
+        int seenWhileUp = 0;
+        boxes.onShow = [&](const ScriptedMessageBoxes::Box &) { seenWhileUp = boxes.count(); };
+
+        MessageBoxes &mb = MessageBoxes::instance();
+        mb.warning(&w, QStringLiteral("CNPJ Inválido!"));
+        QCOMPARE(seenWhileUp, 1);
+        QVERIFY(mb.confirm(&w, QStringLiteral("Confirmação"), QStringLiteral("Zerar?")));
+        QVERIFY(!mb.confirm(&w, QStringLiteral("Confirmação"), QStringLiteral("Zerar?")));
+        QVERIFY(!mb.confirm(&w, QStringLiteral("Confirmação"), QStringLiteral("Zerar?"))); // queue empty: No
+        mb.notice(nullptr, QStringLiteral("Aviso"), QStringLiteral("Informe o nome."));
+
+        QCOMPARE(boxes.count(), 5);
+        QCOMPARE(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Warning);
+        QCOMPARE(boxes.shown.at(0).caption, MessageBoxes::warningCaption());
+        QCOMPARE(boxes.shown.at(0).parent, &w);
+        QCOMPARE(boxes.last().kind, ScriptedMessageBoxes::Kind::Notice);
+        QCOMPARE(boxes.texts().first(), QStringLiteral("CNPJ Inválido!"));
+    }
+    QCOMPARE(&MessageBoxes::instance(), before);
+}
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_messageboxes.moc"
