@@ -1,0 +1,30 @@
+#pragma once
+// A record set as a report source: walked in its index order under its filter,
+// fields read by name as they display.
+#include "ReportDataSource.h"
+
+namespace tavo {
+
+class RecordSet;
+
+class RecordSetReportSource : public ReportDataSource {
+public:
+    // suspendControls: views bound to the set do not follow the report's walk.
+    explicit RecordSetReportSource(RecordSet &set, bool suspendControls = true);
+
+    RecordSet &recordSet() const { return m_set; }
+
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    QString displayText(const QString &field) const override;
+    QVariant value(const QString &field) const override;
+    void beginWalk() override;
+    void endWalk() override;
+
+private:
+    RecordSet &m_set;
+    bool m_suspend;
+};
+
+} // namespace tavo

@@ -1,0 +1,452 @@
+#include "Report.h"
+
+#include "data/Exceptions.h"
+
+#include <cmath>
+
+namespace tavo {
+
+namespace {
+
+constexpr qreal kEpsilonMm = 1e-6;
+
+[[noreturn]] void misuse(const QString &message)
+{
+    throw Exception(message);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- document
+
+bool ReportItem::operator==(const ReportItem &o) const
+{
+    return kind == o.kind && controlName == o.controlName && bandName == o.bandName && rectMm == o.rectMm
+        && text == o.text && lines == o.lines && font == o.font && color == o.color
+        && background == o.background && align == o.align && lineHeightMm == o.lineHeightMm
+        && wrap == o.wrap && clip == o.clip && truncated == o.truncated && penWidthMm == o.penWidthMm;
+}
+
+QList<ReportDocument::Hit> ReportDocument::find(const QString &controlName) const
+{
+    QList<Hit> hits;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const ReportItem &item : pages.at(p).items)
+            if (item.controlName.compare(controlName, Qt::CaseInsensitive) == 0)
+                hits.append(Hit{p, item});
+    return hits;
+}
+
+QList<QPair<int, ReportPlacedBand>> ReportDocument::placements(const QString &bandName) const
+{
+    QList<QPair<int, ReportPlacedBand>> result;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const ReportPlacedBand &band : pages.at(p).bands)
+            if (band.bandName.compare(bandName, Qt::CaseInsensitive) == 0)
+                result.append({p, band});
+    return result;
+}
+
+bool ReportDocument::operator==(const ReportDocument &o) const
+{
+    return paperWidthMm == o.paperWidthMm && paperHeightMm == o.paperHeightMm && title == o.title
+        && pages == o.pages;
+}
+
+// ---------------------------------------------------------------- controls and bands
+
+void ReportControl::setField(const QString &source, const QString &field)
+{
+    m_source = source;
+    m_field = field;
+}
+
+ReportFont ReportControl::font() const
+{
+    return m_font ? *m_font : m_band->report()->defaultFont();
+}
+
+QColor ReportControl::color() const
+{
+    return m_color.isValid() ? m_color : m_band->report()->defaultColor();
+}
+
+ReportControl *ReportBand::add(ReportControlKind kind, const QString &name, const QRectF &mm)
+{
+    auto control = std::unique_ptr<ReportControl>(new ReportControl(this, kind, name, mm));
+    ReportControl *raw = control.get();
+    m_report->registerControl(raw);
+    m_controls.push_back(std::move(control));
+    return raw;
+}
+
+ReportControl *ReportBand::addLabel(const QString &name, const QString &text, const QRectF &mm)
+{
+    ReportControl *c = add(ReportControlKind::Label, name, mm);
+    c->setText(text);
+    return c;
+}
+
+ReportControl *ReportBand::addValue(const QString &name, const QRectF &mm)
+{
+    return add(ReportControlKind::Value, name, mm);
+}
+
+ReportControl *ReportBand::addField(const QString &name, const QString &source, const QString &field,
+                                    const QRectF &mm)
+{
+    ReportControl *c = add(ReportControlKind::Field, name, mm);
+    c->setField(source, field);
+    return c;
+}
+
+ReportControl *ReportBand::addLine(const QString &name, const QRectF &mm)
+{
+    ReportControl *c = add(ReportControlKind::Line, name, mm);
+    c->setBackground(Qt::transparent);
+    return c;
+}
+
+ReportControl *ReportBand::control(const QString &name) const
+{
+    for (const auto &c : m_controls)
+        if (c->name().compare(name, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+QList<ReportControl *> ReportBand::controls() const
+{
+    QList<ReportControl *> list;
+    for (const auto &c : m_controls)
+        list.append(c.get());
+    return list;
+}
+
+// ---------------------------------------------------------------- report
+
+Report::Report(const QString &name)
+    : m_name(name)
+{
+}
+
+Report::~Report() = default;
+
+void Report::setDataSet(const QString &name, ReportDataSource *source)
+{
+    if (!m_dataSetName.isEmpty())
+        m_sources.remove(m_dataSetName.toLower());
+    m_dataSetName = name;
+    m_dataSet = source;
+    m_sources.insert(name.toLower(), source);
+}
+
+void Report::addSource(const QString &name, ReportDataSource *source)
+{
+    m_sources.insert(name.toLower(), source);
+}
+
+ReportDataSource *Report::source(const QString &name) const
+{
+    return m_sources.value(name.toLower(), nullptr);
+}
+
+ReportBand *Report::addBand(ReportBandKind kind, const QString &name, qreal heightMm)
+{
+    if (band(name))
+        misuse(QStringLiteral("Banda repetida no relatório: %1").arg(name));
+    auto band = std::unique_ptr<ReportBand>(new ReportBand(this, kind, name, heightMm));
+    ReportBand *raw = band.get();
+    m_bands.push_back(std::move(band));
+    return raw;
+}
+
+ReportBand *Report::addTitle(const QString &name, qreal heightMm)
+{
+    if (m_titleBand)
+        misuse(QStringLiteral("O relatório já tem banda de título"));
+    return m_titleBand = addBand(ReportBandKind::Title, name, heightMm);
+}
+
+ReportBand *Report::addDetail(const QString &name, qreal heightMm)
+{
+    if (m_detail)
+        misuse(QStringLiteral("O relatório já tem banda de detalhe"));
+    return m_detail = addBand(ReportBandKind::Detail, name, heightMm);
+}
+
+ReportBand *Report::addSummary(const QString &name, qreal heightMm)
+{
+    if (m_summary)
+        misuse(QStringLiteral("O relatório já tem banda de resumo"));
+    return m_summary = addBand(ReportBandKind::Summary, name, heightMm);
+}
+
+ReportBand *Report::addGroupHeader(const QString &name, qreal heightMm, ReportBand::Expression expression)
+{
+    ReportBand *header = addBand(ReportBandKind::GroupHeader, name, heightMm);
+    header->groupExpression = std::move(expression);
+    m_groups.append(header);
+    return header;
+}
+
+ReportBand *Report::addGroupFooter(const QString &name, qreal heightMm, ReportBand *header)
+{
+    if (!header || header->report() != this || header->kind() != ReportBandKind::GroupHeader || header->footer())
+        misuse(QStringLiteral("Rodapé de grupo sem cabeçalho livre: %1").arg(name));
+    ReportBand *footer = addBand(ReportBandKind::GroupFooter, name, heightMm);
+    footer->m_partner = header;
+    header->m_partner = footer;
+    return footer;
+}
+
+ReportBand *Report::band(const QString &name) const
+{
+    for (const auto &b : m_bands)
+        if (b->name().compare(name, Qt::CaseInsensitive) == 0)
+            return b.get();
+    return nullptr;
+}
+
+ReportControl *Report::control(const QString &name) const
+{
+    return m_controls.value(name.toLower(), nullptr);
+}
+
+void Report::registerControl(ReportControl *control)
+{
+    const QString key = control->name().toLower();
+    if (m_controls.contains(key))
+        misuse(QStringLiteral("Controle repetido no relatório: %1").arg(control->name()));
+    m_controls.insert(key, control);
+}
+
+// ---------------------------------------------------------------- generation
+
+struct LaidBand {
+    qreal height = 0;
+    QList<ReportItem> items;   // in band coordinates
+};
+
+struct ReportGeneration {
+    Report &report;
+    ReportPageSetup page;
+    ReportDocument doc;
+    qreal y = 0;   // top of the next band on the current page
+
+    explicit ReportGeneration(Report &r)
+        : report(r), page(r.m_page)
+    {
+        doc.paperWidthMm = page.paperWidth;
+        doc.paperHeightMm = page.paperHeight;
+        doc.title = r.m_title;
+        newPage();
+    }
+
+    qreal pageBottom() const { return page.paperHeight - page.marginBottom; }
+    bool atPageTop() const { return y <= page.marginTop + kEpsilonMm; }
+
+    void newPage()
+    {
+        doc.pages.append(ReportPage());
+        y = page.marginTop;
+    }
+
+    // A band starts a new page when the space left is less than it needs; on
+    // an empty page it prints anyway, since no page would hold it.
+    void makeRoom(qreal needed)
+    {
+        if (!atPageTop() && pageBottom() - y < needed - kEpsilonMm)
+            newPage();
+    }
+
+    QString controlText(const ReportControl &c) const
+    {
+        if (c.kind() != ReportControlKind::Field)
+            return c.text();
+        ReportDataSource *src = report.source(c.sourceName());
+        if (!src)
+            throw Exception(QStringLiteral("Fonte de dados desconhecida no relatório: %1 (%2)")
+                                .arg(c.sourceName(), c.name()));
+        return src->displayText(c.fieldName());
+    }
+
+    LaidBand layout(const ReportBand &band) const
+    {
+        LaidBand laid;
+        qreal growth = 0;
+        const qreal bandWidth = page.printableWidth();
+        for (const ReportControl *c : band.controls()) {
+            if (!c->isVisible())
+                continue;
+            ReportItem item;
+            item.controlName = c->name();
+            item.bandName = band.name();
+            item.background = c->background();
+            QRectF box = c->geometry();
+            if (c->centerOnBand())
+                box.moveLeft((bandWidth - box.width()) / 2);
+
+            if (c->kind() == ReportControlKind::Line) {
+                item.kind = ReportItemKind::Line;
+                item.rectMm = box;
+                item.color = c->color();
+                item.penWidthMm = c->penWidth();
+                if (box.width() > 0 || box.height() > 0)
+                    laid.items.append(item);
+                continue;
+            }
+
+            const ReportFont spec = c->font();
+            item.font = ReportText::makeFont(spec);
+            item.color = c->color();
+            item.align = c->alignment();
+            item.text = controlText(*c);
+            const ReportText::Measurer measure(item.font);
+            item.lineHeightMm = measure.lineHeightMm();
+
+            switch (c->sizing()) {
+            case ReportSizing::AutoSize: {
+                item.lines = ReportText::paragraphs(item.text);
+                qreal w = 0;
+                for (const QString &line : std::as_const(item.lines))
+                    w = std::max(w, measure.widthMm(line));
+                const qreal left = c->centerOnBand()           ? (bandWidth - w) / 2
+                    : (c->alignment() & Qt::AlignRight)         ? c->left() + c->width() - w
+                    : (c->alignment() & Qt::AlignHCenter)       ? c->left() + (c->width() - w) / 2
+                                                                : c->left();
+                box = QRectF(left, box.top(), w, box.height());
+                break;
+            }
+            case ReportSizing::Fixed: {
+                item.wrap = true;
+                item.clip = true;
+                QStringList lines = ReportText::wrap(item.text, box.width(), measure);
+                const int fit = std::max(1, int(std::floor((box.height() + kEpsilonMm) / item.lineHeightMm)));
+                if (lines.size() > fit) {
+                    lines = lines.mid(0, fit);
+                    item.truncated = true;
+                }
+                for (const QString &line : std::as_const(lines))
+                    if (measure.widthMm(line) > box.width() + kEpsilonMm)
+                        item.truncated = true;
+                item.lines = lines;
+                break;
+            }
+            case ReportSizing::GrowsDown: {
+                item.wrap = true;
+                item.lines = ReportText::wrap(item.text, box.width(), measure);
+                const qreal needed = item.lines.size() * item.lineHeightMm;
+                if (needed > box.height()) {
+                    growth = std::max(growth, needed - box.height());
+                    box.setHeight(needed);
+                }
+                break;
+            }
+            }
+            item.rectMm = box;
+            if (box.width() > kEpsilonMm && box.height() > kEpsilonMm)
+                laid.items.append(item);
+        }
+        laid.height = band.height() + growth;
+        return laid;
+    }
+
+    void place(const ReportBand &band, const LaidBand &laid)
+    {
+        ReportPage &pg = doc.pages.last();
+        const QPointF origin(page.marginLeft, y);
+        for (ReportItem item : laid.items) {
+            item.rectMm.translate(origin);
+            pg.items.append(item);
+        }
+        pg.bands.append(ReportPlacedBand{band.name(), QRectF(origin, QSizeF(page.printableWidth(), laid.height))});
+        y += laid.height;
+    }
+
+    void print(ReportBand *band)
+    {
+        if (!band)
+            return;
+        if (band->beforePrint)
+            band->beforePrint(*band);
+        const LaidBand laid = layout(*band);
+        makeRoom(laid.height);
+        place(*band, laid);
+    }
+
+    void run()
+    {
+        if (report.beforePrint)
+            report.beforePrint(report);
+
+        ReportDataSource *src = report.m_dataSet;
+        const QList<ReportBand *> &groups = report.m_groups;
+        struct WalkGuard {
+            ReportDataSource *s;
+            explicit WalkGuard(ReportDataSource *src) : s(src) { if (s) s->beginWalk(); }
+            ~WalkGuard() { if (s) s->endWalk(); }
+        } guard(src);
+
+        // Group keys of every record first: a footer prints with the group's
+        // last record current, so its end must be known before moving on.
+        QList<QVariantList> keys;
+        if (src) {
+            for (src->first(); !src->eof(); src->next()) {
+                QVariantList k;
+                for (const ReportBand *g : groups)
+                    k.append(g->groupExpression ? g->groupExpression() : QVariant());
+                keys.append(k);
+            }
+        }
+        const int count = keys.size();
+        const int groupCount = groups.size();
+        // Outermost group whose key changes from record i-1 to i.
+        auto breakLevel = [&](int i) {
+            if (i == 0)
+                return 0;
+            for (int g = 0; g < groupCount; ++g)
+                if (keys.at(i).at(g) != keys.at(i - 1).at(g))
+                    return g;
+            return groupCount;
+        };
+
+        if (src)
+            src->first();
+        print(report.m_titleBand);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                src->next();
+                if (src->eof())
+                    break;
+            }
+            const int starts = breakLevel(i);
+            if (starts < groupCount) {
+                // Headers go to the next page together with the first detail.
+                // When no page would hold them together, the headers only
+                // need room for themselves.
+                qreal needed = 0;
+                for (int g = starts; g < groupCount; ++g)
+                    needed += layout(*groups.at(g)).height;
+                const qreal withDetail = needed + (report.m_detail ? layout(*report.m_detail).height : 0);
+                makeRoom(withDetail <= page.printableHeight() + kEpsilonMm ? withDetail : needed);
+                for (int g = starts; g < groupCount; ++g)
+                    print(groups.at(g));
+            }
+            print(report.m_detail);
+            const int ends = i + 1 < count ? breakLevel(i + 1) : 0;
+            for (int g = groupCount - 1; g >= ends; --g)
+                print(groups.at(g)->footer());
+        }
+        print(report.m_summary);
+    }
+};
+
+ReportDocument Report::generate()
+{
+    ReportGeneration generation(*this);
+    generation.run();
+    return std::move(generation.doc);
+}
+
+} // namespace tavo

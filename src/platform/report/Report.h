@@ -1,0 +1,246 @@
+#pragma once
+// A banded report bound to a data cursor: title, nested groups with header
+// and footer, detail and summary bands, each with text, value, field and line
+// controls laid out in millimetres. generate() walks the cursor and lays the
+// bands out into pages; painting the result is ReportPainter's business.
+#include "ReportDataSource.h"
+#include "ReportDocument.h"
+#include "ReportText.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavo {
+
+class Report;
+class ReportBand;
+
+enum class ReportControlKind {
+    Label,  // fixed text, which before-print events may change
+    Value,  // text set by before-print events only
+    Field,  // display text of a field of a named source
+    Line,   // thin black line along the longer side of its box
+};
+
+enum class ReportSizing {
+    Fixed,      // keeps the box; wraps at spaces, clips what does not fit
+    AutoSize,   // box as wide as the text, anchored by the alignment
+    GrowsDown,  // wraps at spaces; box and band grow as tall as needed
+};
+
+enum class ReportBandKind { Title, GroupHeader, Detail, GroupFooter, Summary };
+
+class ReportControl {
+public:
+    const QString &name() const { return m_name; }
+    ReportControlKind kind() const { return m_kind; }
+    ReportBand *band() const { return m_band; }
+
+    // Box in millimetres from the band's top-left corner.
+    QRectF geometry() const { return m_geometry; }
+    void setGeometry(const QRectF &mm) { m_geometry = mm; }
+    qreal left() const { return m_geometry.left(); }
+    qreal top() const { return m_geometry.top(); }
+    qreal width() const { return m_geometry.width(); }
+    qreal height() const { return m_geometry.height(); }
+    void setLeft(qreal mm) { m_geometry.moveLeft(mm); }
+    void setTop(qreal mm) { m_geometry.moveTop(mm); }
+    void setWidth(qreal mm) { m_geometry.setWidth(mm); }
+    void setHeight(qreal mm) { m_geometry.setHeight(mm); }
+
+    // Labels and values; a field prints its field instead.
+    const QString &text() const { return m_text; }
+    void setText(const QString &text) { m_text = text; }
+
+    const QString &sourceName() const { return m_source; }
+    const QString &fieldName() const { return m_field; }
+    void setField(const QString &source, const QString &field);
+
+    // Horizontal alignment of the text in its box (left, centre, right).
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment & Qt::AlignHorizontal_Mask; }
+    // Centres the box across the whole band width.
+    bool centerOnBand() const { return m_centerOnBand; }
+    void setCenterOnBand(bool on) { m_centerOnBand = on; }
+
+    ReportSizing sizing() const { return m_sizing; }
+    void setSizing(ReportSizing sizing) { m_sizing = sizing; }
+    bool autoSize() const { return m_sizing == ReportSizing::AutoSize; }
+    // Off leaves a fixed box of the current width.
+    void setAutoSize(bool on) { m_sizing = on ? ReportSizing::AutoSize : ReportSizing::Fixed; }
+
+    // Without a font of its own the control prints in the report's font.
+    bool hasOwnFont() const { return m_font.has_value(); }
+    ReportFont font() const;
+    void setFont(const ReportFont &font) { m_font = font; }
+    void setFont(const QString &family, qreal pointSize, bool bold = false) { m_font = ReportFont{family, pointSize, bold}; }
+
+    // Font colour; without one the report's font colour.
+    QColor color() const;
+    void setColor(const QColor &color) { m_color = color; }
+
+    QColor background() const { return m_background; }
+    void setBackground(const QColor &color) { m_background = color; }
+
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool on) { m_visible = on; }
+
+    qreal penWidth() const { return m_penWidth; }
+    void setPenWidth(qreal mm) { m_penWidth = mm; }
+
+private:
+    friend class ReportBand;
+    ReportControl(ReportBand *band, ReportControlKind kind, const QString &name, const QRectF &mm)
+        : m_band(band), m_kind(kind), m_name(name), m_geometry(mm) {}
+
+    ReportBand *m_band;
+    ReportControlKind m_kind;
+    QString m_name;
+    QRectF m_geometry;
+    QString m_text;
+    QString m_source;
+    QString m_field;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_centerOnBand = false;
+    ReportSizing m_sizing = ReportSizing::Fixed;
+    std::optional<ReportFont> m_font;
+    QColor m_color;   // invalid: the report's
+    QColor m_background = Qt::white;
+    bool m_visible = true;
+    qreal m_penWidth = 0.15;
+};
+
+class ReportBand {
+public:
+    using Event = std::function<void(ReportBand &)>;
+    using Expression = std::function<QVariant()>;
+
+    const QString &name() const { return m_name; }
+    ReportBandKind kind() const { return m_kind; }
+    Report *report() const { return m_report; }
+
+    // Design height in millimetres; growing controls may make it taller.
+    qreal height() const { return m_height; }
+    void setHeight(qreal mm) { m_height = mm; }
+
+    ReportControl *addLabel(const QString &name, const QString &text, const QRectF &mm);
+    ReportControl *addValue(const QString &name, const QRectF &mm);
+    ReportControl *addField(const QString &name, const QString &source, const QString &field, const QRectF &mm);
+    ReportControl *addLine(const QString &name, const QRectF &mm);
+
+    ReportControl *control(const QString &name) const;  // nullptr when not in this band
+    QList<ReportControl *> controls() const;
+
+    // Runs just before the band prints, with the record it prints current.
+    Event beforePrint;
+
+    // Group headers: a new group starts wherever the expression's value
+    // differs from the previous record's.
+    Expression groupExpression;
+    ReportBand *footer() const { return m_partner && m_kind == ReportBandKind::GroupHeader ? m_partner : nullptr; }
+    ReportBand *header() const { return m_partner && m_kind == ReportBandKind::GroupFooter ? m_partner : nullptr; }
+
+private:
+    friend class Report;
+    ReportBand(Report *report, ReportBandKind kind, const QString &name, qreal heightMm)
+        : m_report(report), m_kind(kind), m_name(name), m_height(heightMm) {}
+    ReportControl *add(ReportControlKind kind, const QString &name, const QRectF &mm);
+
+    Report *m_report;
+    ReportBandKind m_kind;
+    QString m_name;
+    qreal m_height;
+    ReportBand *m_partner = nullptr;
+    std::vector<std::unique_ptr<ReportControl>> m_controls;
+};
+
+struct ReportPageSetup {
+    qreal paperWidth = 297;   // A4 landscape
+    qreal paperHeight = 210;
+    qreal marginLeft = 10;
+    qreal marginTop = 10;
+    qreal marginRight = 10;
+    qreal marginBottom = 10;
+
+    qreal printableWidth() const { return paperWidth - marginLeft - marginRight; }
+    qreal printableHeight() const { return paperHeight - marginTop - marginBottom; }
+};
+
+class Report {
+public:
+    using Event = std::function<void(Report &)>;
+
+    explicit Report(const QString &name = QString());
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    const QString &name() const { return m_name; }
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
+    ReportPageSetup pageSetup() const { return m_page; }
+    void setPageSetup(const ReportPageSetup &setup) { m_page = setup; }
+
+    ReportFont defaultFont() const { return m_font; }
+    void setDefaultFont(const ReportFont &font) { m_font = font; }
+    QColor defaultColor() const { return m_color; }
+    void setDefaultColor(const QColor &color) { m_color = color; }
+
+    // The source walked record by record; fields name it like any other.
+    void setDataSet(const QString &name, ReportDataSource *source);
+    const QString &dataSetName() const { return m_dataSetName; }
+    // A source read at its current record only (a header record, say).
+    void addSource(const QString &name, ReportDataSource *source);
+    ReportDataSource *source(const QString &name) const;
+
+    // At most one each of title, detail and summary. Groups nest in the order
+    // their headers are added, the first outermost.
+    ReportBand *addTitle(const QString &name, qreal heightMm);
+    ReportBand *addDetail(const QString &name, qreal heightMm);
+    ReportBand *addSummary(const QString &name, qreal heightMm);
+    ReportBand *addGroupHeader(const QString &name, qreal heightMm, ReportBand::Expression expression);
+    ReportBand *addGroupFooter(const QString &name, qreal heightMm, ReportBand *header);
+
+    ReportBand *band(const QString &name) const;
+    ReportControl *control(const QString &name) const;  // in any band
+
+    // Runs at the start of every generation, before any band.
+    Event beforePrint;
+
+    // Lays out every page. Events and sources may throw; the walk is then
+    // ended and the exception passes on.
+    ReportDocument generate();
+
+private:
+    friend class ReportBand;
+    friend struct ReportGeneration;
+    ReportBand *addBand(ReportBandKind kind, const QString &name, qreal heightMm);
+    void registerControl(ReportControl *control);
+
+    QString m_name;
+    QString m_title;
+    ReportPageSetup m_page;
+    ReportFont m_font;
+    QColor m_color = Qt::black;
+    QString m_dataSetName;
+    ReportDataSource *m_dataSet = nullptr;
+    QHash<QString, ReportDataSource *> m_sources;   // by lower-case name
+    std::vector<std::unique_ptr<ReportBand>> m_bands;
+    QHash<QString, ReportControl *> m_controls;    // by lower-case name
+    ReportBand *m_titleBand = nullptr;
+    ReportBand *m_detail = nullptr;
+    ReportBand *m_summary = nullptr;
+    QList<ReportBand *> m_groups;
+};
+
+} // namespace tavo

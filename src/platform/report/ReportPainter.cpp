@@ -1,0 +1,138 @@
+#include "ReportPainter.h"
+
+#include "data/Exceptions.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace tavo::ReportPainter {
+
+namespace {
+
+QRectF toDevice(const QRectF &mm, qreal dpm)
+{
+    return QRectF(mm.left() * dpm, mm.top() * dpm, mm.width() * dpm, mm.height() * dpm);
+}
+
+QPageLayout sheetLayout(const ReportDocument &doc)
+{
+    const qreal shortSide = std::min(doc.paperWidthMm, doc.paperHeightMm);
+    const qreal longSide = std::max(doc.paperWidthMm, doc.paperHeightMm);
+    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter);
+    const auto orientation = doc.paperWidthMm > doc.paperHeightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void paintItem(QPainter &painter, const ReportItem &item, qreal dpm)
+{
+    const QRectF box = toDevice(item.rectMm, dpm);
+    if (item.kind == ReportItemKind::Line) {
+        QPen pen(item.color, std::max(item.penWidthMm * dpm, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        if (box.width() >= box.height())
+            painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        else
+            painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        return;
+    }
+    if (item.background.alpha() > 0)
+        painter.fillRect(box, item.background);
+    if (item.lines.isEmpty())
+        return;
+    painter.save();
+    if (item.clip)
+        painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(item.font);
+    painter.setPen(item.color);
+    const qreal lineHeight = item.lineHeightMm * dpm;
+    const int flags = int(item.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine;
+    for (int i = 0; i < item.lines.size(); ++i) {
+        const QRectF lineBox(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
+        painter.drawText(lineBox, flags, item.lines.at(i));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const ReportPage &page, qreal dotsPerMm)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const ReportItem &item : page.items)
+        paintItem(painter, item, dotsPerMm);
+    painter.restore();
+}
+
+void preparePrinter(QPrinter &printer, const ReportDocument &document)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(sheetLayout(document));
+    printer.setCopyCount(1);
+    printer.setDocName(document.title);
+}
+
+void print(const ReportDocument &document, QPrinter &printer, int first, int last)
+{
+    if (document.pages.isEmpty())
+        return;
+    if (last < 0 || last >= document.pageCount())
+        last = document.pageCount() - 1;
+    first = std::clamp(first, 0, last);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
+    const qreal dpm = printer.resolution() / 25.4;
+    for (int p = first; p <= last; ++p) {
+        if (p > first && !printer.newPage())
+            throw Exception(QStringLiteral("Não foi possível imprimir a página %1.").arg(p + 1));
+        paintPage(painter, document.pages.at(p), dpm);
+    }
+    painter.end();
+}
+
+void writePdf(const ReportDocument &document, const QString &fileName)
+{
+    const QString failed = QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".")
+                               .arg(QFileInfo(fileName).absoluteFilePath());
+    QPdfWriter writer(fileName);
+    writer.setResolution(1200);
+    writer.setPageLayout(sheetLayout(document));
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("Quiravel"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EFileError(failed);
+    const qreal dpm = writer.resolution() / 25.4;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        if (p > 0 && !writer.newPage())
+            throw EFileError(failed);
+        paintPage(painter, document.pages.at(p), dpm);
+    }
+    if (!painter.end())
+        throw EFileError(failed);
+}
+
+QImage renderPage(const ReportDocument &document, int page, qreal dotsPerMm)
+{
+    const QSize size(qMax(1, qRound(document.paperWidthMm * dotsPerMm)),
+                     qMax(1, qRound(document.paperHeightMm * dotsPerMm)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(dotsPerMm * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    if (page >= 0 && page < document.pageCount()) {
+        QPainter painter(&image);
+        paintPage(painter, document.pages.at(page), dotsPerMm);
+    }
+    return image;
+}
+
+} // namespace tavo::ReportPainter

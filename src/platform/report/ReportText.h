@@ -1,0 +1,54 @@
+#pragma once
+// Font resolution and text measuring for report layout. Measuring happens at a
+// fixed virtual resolution, never on the output device, so that the same data
+// lays out the same on screen, printer and PDF.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <QStringList>
+
+namespace tavo {
+
+struct ReportFont {
+    QString family = QStringLiteral("Arial");
+    qreal pointSize = 10;
+    bool bold = false;
+
+    bool operator==(const ReportFont &o) const
+    {
+        return family == o.family && pointSize == o.pointSize && bold == o.bold;
+    }
+};
+
+namespace ReportText {
+
+// The family itself when installed, else its metric twin when that is
+// installed ("Times New Roman" -> "Liberation Serif", "Arial" -> "Liberation
+// Sans", "Courier New" -> "Liberation Mono"), else the family unchanged.
+QString installedFamily(const QString &family);
+
+QFont makeFont(const ReportFont &font);
+
+// Resolution at which text is measured.
+constexpr qreal kLayoutDpi = 1200;
+
+class Measurer {
+public:
+    explicit Measurer(const QFont &font);
+    qreal widthMm(const QString &text) const;
+    qreal lineHeightMm() const;
+
+private:
+    QFontMetricsF m_metrics;
+};
+
+// Splits at line breaks, then wraps each paragraph at spaces so that every
+// line fits widthMm; a word wider than the box stays whole on its own line.
+// A paragraph that fits is kept as it is, inner spaces included.
+QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer);
+
+// Splits at line breaks only.
+QStringList paragraphs(const QString &text);
+
+} // namespace ReportText
+} // namespace tavo
