@@ -1,0 +1,75 @@
+#include "ProposalFixture.h"
+
+#include <QFile>
+
+namespace fixture {
+
+void WritePacket(const QString &path, const QList<tavo::FieldDef> &fields, const QList<QVariantMap> &rows)
+{
+    tavo::RecordSet s(QStringLiteral("fixture"), fields);
+    s.CreateDataSet();
+    for (const QVariantMap &row : rows) {
+        s.Append();
+        for (auto it = row.begin(); it != row.end(); ++it)
+            s.FieldByName(it.key())->SetValue(it.value());
+        s.Post();
+    }
+    tavo::DataPacket p = s.ToPacket();
+    for (tavo::PacketRow &r : p.rows)
+        r.rowState = tavo::RowUnchanged;
+    p.changeLog.clear();
+    tavo::WritePacketFile(path, p);
+}
+
+QVariantMap Item(int lote, int ordem, const QString &desc, double qtd, const QVariantMap &extra)
+{
+    QVariantMap m{{QStringLiteral("LOTE"), lote},
+                  {QStringLiteral("ORDEM"), ordem},
+                  {QStringLiteral("DESCITEM"), desc},
+                  {QStringLiteral("QUANTIDADE"), qtd},
+                  {QStringLiteral("UNIDADE"), QStringLiteral("UN")},
+                  {QStringLiteral("NOMEENTIDADE"), QStringLiteral("Prefeitura Municipal de Exemplo")},
+                  {QStringLiteral("DESCTIPOLICITACAO"), QStringLiteral("Pregão Presencial")},
+                  {QStringLiteral("NUMEROLICITACAO"), 12},
+                  {QStringLiteral("EXERCICIO"), 2026}};
+    m.insert(extra);
+    return m;
+}
+
+QVariantMap Option(int lote, int ordem, int grupo, int item, int pontuacao, const QString &marcada, const QVariantMap &extra)
+{
+    QVariantMap m{{QStringLiteral("LOTE"), lote},
+                  {QStringLiteral("ORDEM"), ordem},
+                  {QStringLiteral("DESCITEM"), QStringLiteral("Item %1").arg(ordem)},
+                  {QStringLiteral("GRUPO"), grupo},
+                  {QStringLiteral("DESCGRUPO"), QStringLiteral("Grupo %1").arg(grupo)},
+                  {QStringLiteral("ITEMTECNICA"), item},
+                  {QStringLiteral("DESCITEMTECNICA"), QStringLiteral("Técnica %1").arg(item)},
+                  {QStringLiteral("PONTUACAO"), pontuacao},
+                  {QStringLiteral("DESCPONTUACAO"), QStringLiteral("Opção %1").arg(pontuacao)},
+                  {QStringLiteral("PONTOS"), pontuacao * 10},
+                  {QStringLiteral("MARCADA"), marcada}};
+    m.insert(extra);
+    return m;
+}
+
+QVariantMap Supplier(const QString &tipo, const QString &numero)
+{
+    return {{QStringLiteral("TIPOPESSOA"), tipo},
+            {QStringLiteral("CNPJ_CPF"), numero},
+            {QStringLiteral("NOME_FORNECEDOR"), QStringLiteral("Papelaria Exemplo Ltda")},
+            {QStringLiteral("NOME_CONTATO"), QStringLiteral("Maria")},
+            {QStringLiteral("INSC_ESTADUAL"), QStringLiteral("123456")},
+            {QStringLiteral("DATAPROPOSTA"), QDate(2018, 2, 22)},
+            {QStringLiteral("VALIDADEPROPOSTA"), 60}};
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace fixture
