@@ -289,19 +289,23 @@ void TestReportEngine::fixedWrapsInsideTheBoxAndClips_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qreal>("boxHeight");
+    QTest::addColumn<bool>("wordWrap");
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("truncated");
-    QTest::newRow("fits") << "Marca X" << 4.0 << 1 << false;
-    QTest::newRow("long text cut to one line") << words(20) << 4.0 << 1 << true;
-    QTest::newRow("two lines fit a taller box") << words(8) << 7.0 << 2 << false;
-    QTest::newRow("one long word clipped at the side") << QString(80, 'W') << 4.0 << 1 << true;
-    QTest::newRow("empty") << "" << 4.0 << 1 << false;
+    QTest::newRow("fits") << "Marca X" << 4.0 << true << 1 << false;
+    QTest::newRow("long text cut to one line") << words(20) << 4.0 << true << 1 << true;
+    QTest::newRow("two lines fit a taller box") << words(6) << 7.0 << true << 2 << false;
+    QTest::newRow("one long word clipped at the side") << QString(80, 'W') << 4.0 << true << 1 << true;
+    QTest::newRow("empty") << "" << 4.0 << true << 1 << false;
+    // Without wrapping the first words stay on the line and the rest is clipped.
+    QTest::newRow("no wrap, clipped at the side") << words(20) << 7.0 << false << 1 << true;
 }
 
 void TestReportEngine::fixedWrapsInsideTheBoxAndClips()
 {
     QFETCH(QString, text);
     QFETCH(qreal, boxHeight);
+    QFETCH(bool, wordWrap);
     QFETCH(int, lines);
     QFETCH(bool, truncated);
     MemorySource data({{{"OBS", text}}});
@@ -310,13 +314,15 @@ void TestReportEngine::fixedWrapsInsideTheBoxAndClips()
     ReportBand *detail = report.addDetail("D", 4.0);
     ReportControl *obs = detail->addField("obs", "DATA", "OBS", {218.8, 0, 57.9, boxHeight});
     obs->setFont("Times New Roman", 8);
+    obs->setWordWrap(wordWrap);
     const ReportItem item = only(report.generate(), "obs");
     QCOMPARE(item.lines.size(), lines);
+    QCOMPARE(item.wrap, wordWrap);
     QCOMPARE(item.truncated, truncated);
     QVERIFY(item.clip);
     QCOMPARE(item.rectMm, QRectF(228.8, 10, 57.9, boxHeight));
     QCOMPARE(item.text, text);
-    if (!truncated)
+    if (!truncated || !wordWrap)
         QCOMPARE(item.lines.join(' '), text);
 }
 

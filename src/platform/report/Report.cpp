@@ -319,9 +319,10 @@ struct ReportGeneration {
                 break;
             }
             case ReportSizing::Fixed: {
-                item.wrap = true;
+                item.wrap = c->wordWrap();
                 item.clip = true;
-                QStringList lines = ReportText::wrap(item.text, box.width(), measure);
+                QStringList lines = item.wrap ? ReportText::wrap(item.text, box.width(), measure)
+                                              : ReportText::paragraphs(item.text);
                 const int fit = std::max(1, int(std::floor((box.height() + kEpsilonMm) / item.lineHeightMm)));
                 if (lines.size() > fit) {
                     lines = lines.mid(0, fit);
@@ -334,8 +335,9 @@ struct ReportGeneration {
                 break;
             }
             case ReportSizing::GrowsDown: {
-                item.wrap = true;
-                item.lines = ReportText::wrap(item.text, box.width(), measure);
+                item.wrap = c->wordWrap();
+                item.lines = item.wrap ? ReportText::wrap(item.text, box.width(), measure)
+                                       : ReportText::paragraphs(item.text);
                 const qreal needed = item.lines.size() * item.lineHeightMm;
                 if (needed > box.height()) {
                     growth = std::max(growth, needed - box.height());

@@ -91,6 +91,11 @@ public:
     QColor background() const { return m_background; }
     void setBackground(const QColor &color) { m_background = color; }
 
+    // Fixed and growing boxes break lines at spaces unless this is off; a
+    // fixed box then prints each paragraph on one clipped line.
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool on) { m_wordWrap = on; }
+
     bool isVisible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
 
@@ -116,6 +121,7 @@ private:
     QColor m_color;   // invalid: the report's
     QColor m_background = Qt::white;
     bool m_visible = true;
+    bool m_wordWrap = true;
     qreal m_penWidth = 0.15;
 };
 
