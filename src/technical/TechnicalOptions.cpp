@@ -1,0 +1,370 @@
+#include "TechnicalOptions.h"
+
+#include "data/Exceptions.h"
+#include "data/RecordSet.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHash>
+#include <QRadioButton>
+
+namespace tavo {
+
+namespace {
+
+const QString kKeyFields = QStringLiteral("LOTE;ORDEM;GRUPO;ITEMTECNICA;PONTUACAO");
+
+// Keeps bound views quiet during a walk; one refresh at the end.
+class ControlsOff {
+public:
+    explicit ControlsOff(RecordSet &set) : m_set(set) { m_set.DisableControls(); }
+    ~ControlsOff() { m_set.EnableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    RecordSet &m_set;
+};
+
+// Only buttons made here by the build: exactly a radio button, named "x…".
+bool isOptionButton(const QObject *o)
+{
+    return o && o->metaObject() == &QRadioButton::staticMetaObject
+        && o->objectName().startsWith(QLatin1Char('x'));
+}
+
+QString lotFilter(const QString &lote) { return QStringLiteral("LOTE = ") + lote + QStringLiteral(" "); }
+
+QString orderFilter(const QString &lote, const QString &ordem)
+{
+    return lotFilter(lote) + QStringLiteral(" AND ORDEM = ") + ordem + QStringLiteral(" ");
+}
+
+QString groupFilter(const QString &lote, const QString &ordem, const QString &grupo)
+{
+    return orderFilter(lote, ordem) + QStringLiteral(" AND GRUPO = ") + grupo + QStringLiteral(" ");
+}
+
+} // namespace
+
+TechnicalOptions::TechnicalOptions(QWidget *owner, QComboBox *ComboBox1, QComboBox *ComboBox2, QComboBox *ComboBox3,
+                                   QComboBox *ComboBox4, QGroupBox *GroupBox1, RecordSet *QTecnica)
+    : QObject(owner)
+    , m_owner(owner)
+    , m_combo1(ComboBox1)
+    , m_combo2(ComboBox2)
+    , m_combo3(ComboBox3)
+    , m_combo4(ComboBox4)
+    , m_groupBox(GroupBox1)
+    , m_set(QTecnica)
+{
+    // activated() is the user's pick; entries selected from code raise nothing.
+    connect(m_combo1, &QComboBox::activated, this, [this] { ComboBox1Change(m_combo1); });
+    connect(m_combo2, &QComboBox::activated, this, [this] { ComboBox2Change(m_combo2); });
+    connect(m_combo3, &QComboBox::activated, this, [this] { ComboBox3Change(m_combo3); });
+    connect(m_combo4, &QComboBox::activated, this, [this] { ComboBox4Change(m_combo4); });
+}
+
+TechnicalOptions::~TechnicalOptions()
+{
+    // The buttons live in the group box; the ones still there go with us.
+    removeOptions();
+}
+
+QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
+{
+    const int p = int(entry.indexOf(QLatin1Char('-'))) + 1;
+    if (p - 2 <= 0)
+        return {};
+    return entry.left(p - 2);
+}
+
+TechnicalOptions::Keys TechnicalOptions::selectedKeys() const
+{
+    return {m_combo1->currentText(), NumeroDaEntrada(m_combo2->currentText()),
+            NumeroDaEntrada(m_combo3->currentText()), NumeroDaEntrada(m_combo4->currentText())};
+}
+
+QString TechnicalOptions::optionsFilter(const Keys &k)
+{
+    return groupFilter(k.lote, k.ordem, k.grupo) + QStringLiteral(" AND ITEMTECNICA = ") + k.item + QStringLiteral(" ");
+}
+
+// ---- selectors
+
+void TechnicalOptions::Lote()
+{
+    m_combo1->clear();
+    if (!m_set->Active())
+        return;
+    Field *lote = m_set->FieldByName(QStringLiteral("LOTE"));
+    ControlsOff quiet(*m_set);
+    QString previous;
+    bool havePrevious = false;
+    for (m_set->First(); !m_set->Eof(); m_set->Next()) {
+        const QString text = lote->AsString();
+        // Rows come in key order: a repeat of the row before is certainly listed already.
+        if (havePrevious && text == previous)
+            continue;
+        if (m_combo1->findText(text, Qt::MatchFixedString) < 0)
+            m_combo1->addItem(text);
+        previous = text;
+        havePrevious = true;
+    }
+    if (m_combo1->count() > 0)
+        m_combo1->setCurrentIndex(0);
+}
+
+void TechnicalOptions::listEntries(QComboBox *target, const QString &filter, const char *numberField,
+                                   const char *textField)
+{
+    Field *number = m_set->FieldByName(QString::fromLatin1(numberField));
+    Field *desc = m_set->FieldByName(QString::fromLatin1(textField));
+    ControlsOff quiet(*m_set);
+    m_set->SetFilter(filter);
+    m_set->SetFiltered(true);
+    QString previous;
+    bool havePrevious = false;
+    for (m_set->First(); !m_set->Eof(); m_set->Next()) {
+        const QString text = number->AsString() + QStringLiteral(" - ") + desc->AsString();
+        if (havePrevious && text == previous)
+            continue;
+        if (target->findText(text, Qt::MatchFixedString) < 0)
+            target->addItem(text);
+        previous = text;
+        havePrevious = true;
+    }
+    if (target->count() > 0)
+        target->setCurrentIndex(0);
+}
+
+// An empty key above (no rows, or a selector without entries) would make a filter
+// the record set refuses: the selector then stays empty and the filter off.
+void TechnicalOptions::Ordem()
+{
+    m_combo2->clear();
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    const Keys k = selectedKeys();
+    if (k.lote.isEmpty())
+        return;
+    listEntries(m_combo2, lotFilter(k.lote), "ORDEM", "DESCITEM");
+}
+
+void TechnicalOptions::Grupo()
+{
+    m_combo3->clear();
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    const Keys k = selectedKeys();
+    if (k.lote.isEmpty() || k.ordem.isEmpty())
+        return;
+    listEntries(m_combo3, orderFilter(k.lote, k.ordem), "GRUPO", "DESCGRUPO");
+}
+
+void TechnicalOptions::ItemTecnica()
+{
+    m_combo4->clear();
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    const Keys k = selectedKeys();
+    if (k.lote.isEmpty() || k.ordem.isEmpty() || k.grupo.isEmpty())
+        return;
+    listEntries(m_combo4, groupFilter(k.lote, k.ordem, k.grupo), "ITEMTECNICA", "DESCITEMTECNICA");
+}
+
+void TechnicalOptions::ComboBox1Change(QObject *Sender)
+{
+    Ordem();
+    ComboBox2Change(Sender);
+}
+
+void TechnicalOptions::ComboBox2Change(QObject *Sender)
+{
+    Grupo();
+    ComboBox3Change(Sender);
+}
+
+void TechnicalOptions::ComboBox3Change(QObject *Sender)
+{
+    ItemTecnica();
+    ComboBox4Change(Sender);
+}
+
+void TechnicalOptions::ComboBox4Change(QObject *) { MostraResposta(); }
+
+// ---- options
+
+void TechnicalOptions::removeOptions()
+{
+    for (int i = 0; i < m_buttons.size();) {
+        if (isOptionButton(m_buttons[i])) {
+            QRadioButton *b = m_buttons.takeAt(i);
+            if (b == m_opcoes)
+                m_opcoes = nullptr;
+            delete b;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TechnicalOptions::MostraResposta()
+{
+    m_executaGrava = false;
+    removeOptions();
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    const Keys k = selectedKeys();
+    if (k.lote.isEmpty() || k.ordem.isEmpty() || k.grupo.isEmpty() || k.item.isEmpty()) {
+        m_executaGrava = true;  // nothing shown, so nothing to write
+        return;
+    }
+
+    struct Option {
+        QString pontuacao, caption;
+        bool marcada;
+    };
+    QList<Option> options;
+    {
+        ControlsOff quiet(*m_set);
+        m_set->SetFilter(optionsFilter(k));
+        m_set->SetFiltered(true);
+        Field *pontuacao = m_set->FieldByName(QStringLiteral("PONTUACAO"));
+        Field *descPontuacao = m_set->FieldByName(QStringLiteral("DESCPONTUACAO"));
+        Field *pontos = m_set->FieldByName(QStringLiteral("PONTOS"));
+        Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
+        for (m_set->First(); !m_set->Eof(); m_set->Next())
+            options.append({pontuacao->AsString(),
+                            descPontuacao->AsString() + QStringLiteral(" (") + pontos->AsString() + QStringLiteral(")"),
+                            marcada->AsString() == QLatin1String("S")});
+        m_set->First();
+    }
+
+    // The button's name is its only link to the row: two options under one name would
+    // have their marks written to the wrong row, so such an item is refused whole.
+    QHash<QString, int> seen;
+    for (const Option &o : std::as_const(options)) {
+        if (seen.contains(o.pontuacao))
+            throw Exception(QStringLiteral("O arquivo técnico traz mais de uma opção com a pontuação %1 no item técnico "
+                                           "\"%2\". As opções deste item não podem ser marcadas.")
+                                .arg(o.pontuacao, m_combo4->currentText()));
+        seen.insert(o.pontuacao, 1);
+    }
+
+    const bool single = options.size() == 1;
+    int top = 20;
+    for (const Option &o : std::as_const(options)) {
+        auto *b = new QRadioButton(m_groupBox);
+        m_opcoes = b;
+        m_buttons.append(b);
+        // The group box may go first when the window closes.
+        connect(b, &QObject::destroyed, this, [this, b] {
+            m_buttons.removeOne(b);
+            if (m_opcoes == b)
+                m_opcoes = nullptr;
+        });
+        b->setAutoExclusive(true);
+        b->setGeometry(15, top, 400, 17);
+        b->setChecked(false);
+        // One option cannot be unticked again, so a single click must not decide it:
+        // only a double-click writes.
+        if (single)
+            b->installEventFilter(this);
+        else
+            // A tick, from the user or from code, is the click; re-clicking the ticked one is not.
+            connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
+                if (on)
+                    GravaResposta(b);
+            });
+        b->setText(o.caption);
+        b->setObjectName(QStringLiteral("x") + o.pontuacao);
+        b->setVisible(true);
+        top += 25;
+        if (o.marcada)
+            b->setChecked(true);  // unticks an earlier one; writes nothing yet
+    }
+    m_executaGrava = true;
+}
+
+bool TechnicalOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched)
+        && m_buttons.contains(static_cast<QRadioButton *>(watched)))
+        GravaResposta(watched);
+    return QObject::eventFilter(watched, event);
+}
+
+void TechnicalOptions::GravaResposta(QObject *)
+{
+    if (!m_executaGrava || !m_set->Active())
+        return;
+    const Keys k = selectedKeys();
+
+    struct Mark {
+        RecordSet::Bookmark row;
+        QString value;
+    };
+    QList<Mark> marks;
+    m_set->SetFiltered(false);
+    try {
+        // Find every row before touching any, so that a missing one leaves all as they were.
+        for (QRadioButton *b : std::as_const(m_buttons)) {
+            if (!isOptionButton(b))
+                continue;
+            m_set->First();
+            const QVariantList values{k.lote, k.ordem, k.grupo, k.item, b->objectName().mid(1)};
+            if (!m_set->Locate(kKeyFields, values, loPartialKey))
+                throw Exception(QStringLiteral("A opção \"%1\" não foi encontrada no arquivo técnico. "
+                                               "Nenhuma marcação foi gravada.")
+                                    .arg(b->text()));
+            marks.append({m_set->GetBookmark(), b->isChecked() ? QStringLiteral("S") : QStringLiteral("N")});
+        }
+        Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
+        for (const Mark &m : std::as_const(marks)) {
+            m_set->GotoBookmark(m.row);
+            const bool changes = marcada->AsString() != m.value;
+            m_set->Edit();
+            marcada->SetAsString(m.value);
+            m_set->Post();
+            if (changes)
+                m_marksPending = true;
+        }
+    } catch (...) {
+        m_set->SetFiltered(true);
+        throw;
+    }
+    m_set->SetFiltered(true);
+}
+
+// ---- zeroing
+
+void TechnicalOptions::ZeraTecnica()
+{
+    if (!m_set->Active() || m_set->State() != DataSetState::Browse)
+        return;
+    const QString remembered = m_set->IsEmpty() ? QString() : m_set->FieldByName(QStringLiteral("DESCITEM"))->AsString();
+    {
+        ControlsOff quiet(*m_set);
+        m_set->SetFiltered(false);
+        Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
+        for (m_set->First(); !m_set->Eof(); m_set->Next()) {
+            if (marcada->AsString() == QLatin1String("N"))
+                continue;
+            m_set->Edit();
+            marcada->SetAsString(QStringLiteral("N"));
+            m_set->Post();
+            m_marksPending = true;
+        }
+    }
+    MostraResposta();
+    if (!m_set->IsEmpty())
+        m_set->Locate(QStringLiteral("DESCITEM"), remembered, loPartialKey);
+}
+
+} // namespace tavo

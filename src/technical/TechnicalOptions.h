@@ -1,0 +1,86 @@
+#pragma once
+// The "Proposta Técnica" tab: four cascading selectors (lot, item, group,
+// technical item) over the technical record set and the scoring options of the
+// selected technical item, built at run time as radio buttons.
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QRadioButton;
+class QWidget;
+
+namespace tavo {
+
+class RecordSet;
+
+class TechnicalOptions : public QObject {
+    Q_OBJECT
+public:
+    // The window keeps its controls; the option buttons are made here, inside GroupBox1.
+    TechnicalOptions(QWidget *owner, QComboBox *ComboBox1, QComboBox *ComboBox2, QComboBox *ComboBox3,
+                     QComboBox *ComboBox4, QGroupBox *GroupBox1, RecordSet *QTecnica);
+    ~TechnicalOptions() override;
+
+    // Fill one selector and select its first entry.
+    void Lote();
+    void Ordem();
+    void Grupo();
+    void ItemTecnica();
+    // Destroys the option buttons and builds those of the selected technical item.
+    // Two options with the same PONTUACAO end the build with an Exception.
+    void MostraResposta();
+    // Writes MARCADA of every shown option; nothing while a build is under way.
+    void GravaResposta(QObject *Sender);
+
+    // Wired to the selectors' activated(int): only a pick by the user runs them.
+    void ComboBox1Change(QObject *Sender);
+    void ComboBox2Change(QObject *Sender);
+    void ComboBox3Change(QObject *Sender);
+    void ComboBox4Change(QObject *Sender);
+
+    // Every technical row back to "N", the options rebuilt, the current row found again.
+    void ZeraTecnica();
+
+    bool FExecutaGrava() const { return m_executaGrava; }
+    QRadioButton *FOpcoes() const { return m_opcoes; }
+    QList<QRadioButton *> optionButtons() const { return m_buttons; }
+
+    // Marks changed in QTecnica since the proposal files were last written.
+    bool MarksPending() const { return m_marksPending; }
+    // The files now hold what QTecnica holds: after a write, or after loading them again.
+    void MarksSaved() { m_marksPending = false; }
+
+    // The number at the front of an entry "number - description": the first p - 2
+    // characters, p the 1-based position of the first "-"; empty without a hyphen.
+    static QString NumeroDaEntrada(const QString &entry);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Keys {
+        QString lote, ordem, grupo, item;
+    };
+    Keys selectedKeys() const;
+    // Refills `target` from the rows visible under `filter` (filter off, then on).
+    void listEntries(QComboBox *target, const QString &filter, const char *numberField, const char *textField);
+    void removeOptions();
+    static QString optionsFilter(const Keys &k);
+
+    QWidget *m_owner;
+    QComboBox *m_combo1;
+    QComboBox *m_combo2;
+    QComboBox *m_combo3;
+    QComboBox *m_combo4;
+    QGroupBox *m_groupBox;
+    RecordSet *m_set;
+
+    QList<QRadioButton *> m_buttons;
+    QRadioButton *m_opcoes = nullptr;
+    bool m_executaGrava = false;
+    bool m_marksPending = false;
+};
+
+} // namespace tavo
