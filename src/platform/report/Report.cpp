@@ -234,6 +234,24 @@ struct ReportGeneration {
     ReportDocument doc;
     qreal y = 0;   // top of the next band on the current page
 
+    // Fonts and their metrics, made once per generation: making them per
+    // control and record costs more than the layout itself.
+    struct FontEntry {
+        QFont font;
+        ReportText::Measurer measure;
+    };
+    mutable std::vector<std::pair<ReportFont, std::unique_ptr<FontEntry>>> fonts;
+
+    const FontEntry &fontFor(const ReportFont &spec) const
+    {
+        for (const auto &[key, entry] : fonts)
+            if (key == spec)
+                return *entry;
+        const QFont font = ReportText::makeFont(spec);
+        fonts.emplace_back(spec, std::make_unique<FontEntry>(FontEntry{font, ReportText::Measurer(font)}));
+        return *fonts.back().second;
+    }
+
     explicit ReportGeneration(Report &r)
         : report(r), page(r.m_page)
     {
@@ -297,12 +315,12 @@ struct ReportGeneration {
                 continue;
             }
 
-            const ReportFont spec = c->font();
-            item.font = ReportText::makeFont(spec);
+            const FontEntry &entry = fontFor(c->font());
+            item.font = entry.font;
             item.color = c->color();
             item.align = c->alignment();
             item.text = controlText(*c);
-            const ReportText::Measurer measure(item.font);
+            const ReportText::Measurer &measure = entry.measure;
             item.lineHeightMm = measure.lineHeightMm();
 
             switch (c->sizing()) {
@@ -321,15 +339,22 @@ struct ReportGeneration {
             case ReportSizing::Fixed: {
                 item.wrap = c->wordWrap();
                 item.clip = true;
-                QStringList lines = item.wrap ? ReportText::wrap(item.text, box.width(), measure)
-                                              : ReportText::paragraphs(item.text);
+                QList<qreal> widths;
+                QStringList lines;
+                if (item.wrap) {
+                    lines = ReportText::wrap(item.text, box.width(), measure, &widths);
+                } else {
+                    lines = ReportText::paragraphs(item.text);
+                    for (const QString &line : std::as_const(lines))
+                        widths.append(measure.widthMm(line));
+                }
                 const int fit = std::max(1, int(std::floor((box.height() + kEpsilonMm) / item.lineHeightMm)));
                 if (lines.size() > fit) {
                     lines = lines.mid(0, fit);
                     item.truncated = true;
                 }
-                for (const QString &line : std::as_const(lines))
-                    if (measure.widthMm(line) > box.width() + kEpsilonMm)
+                for (int i = 0; i < lines.size(); ++i)
+                    if (widths.at(i) > box.width() + kEpsilonMm)
                         item.truncated = true;
                 item.lines = lines;
                 break;

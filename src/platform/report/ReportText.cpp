@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 
 namespace tavo::ReportText {
 
@@ -60,18 +61,43 @@ QFont makeFont(const ReportFont &spec)
 }
 
 Measurer::Measurer(const QFont &font)
-    : m_metrics(font, layoutDevice())
+    : m_font(font), m_metrics(font, layoutDevice())
 {
 }
 
 qreal Measurer::widthMm(const QString &text) const
 {
-    return m_metrics.horizontalAdvance(text) * kMmPerLayoutDot;
+    auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return *it;
+    const qreal w = m_metrics.horizontalAdvance(text) * kMmPerLayoutDot;
+    if (m_widths.size() > 50000)
+        m_widths.clear();
+    m_widths.insert(text, w);
+    return w;
 }
 
 qreal Measurer::lineHeightMm() const
 {
     return m_metrics.lineSpacing() * kMmPerLayoutDot;
+}
+
+QList<qreal> Measurer::offsetsMm(const QString &paragraph) const
+{
+    QTextLayout layout(paragraph, m_font, const_cast<QPaintDevice *>(layoutDevice()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e9);
+    layout.endLayout();
+    QList<qreal> offsets;
+    offsets.reserve(paragraph.size() + 1);
+    for (int i = 0; i <= paragraph.size(); ++i)
+        offsets.append(line.isValid() ? line.cursorToX(i) * kMmPerLayoutDot : 0.0);
+    return offsets;
 }
 
 QStringList paragraphs(const QString &text)
@@ -83,23 +109,32 @@ QStringList paragraphs(const QString &text)
     return t.split(QLatin1Char('\n'));
 }
 
-QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer)
+QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer, QList<qreal> *widths)
 {
     QStringList lines;
+    if (widths)
+        widths->clear();
+    auto addLine = [&](const QString &line, qreal w) {
+        lines << line;
+        if (widths)
+            widths->append(w);
+    };
     const qreal limit = widthMm + kEpsilonMm;
     for (const QString &para : paragraphs(text)) {
-        if (measurer.widthMm(para) <= limit) {
-            lines << para;
+        const qreal whole = measurer.widthMm(para);
+        if (whole <= limit) {
+            addLine(para, whole);
             continue;
         }
+        const QList<qreal> x = measurer.offsetsMm(para);
         const int n = para.size();
+        auto span = [&](int from, int to) { return x.at(to) - x.at(from); };
         int pos = 0;
         while (pos < n && para.at(pos) == QLatin1Char(' '))
             ++pos;
         while (pos < n) {
-            const QString rest = para.mid(pos);
-            if (measurer.widthMm(rest) <= limit) {
-                lines << rest;
+            if (span(pos, n) <= limit) {
+                addLine(para.mid(pos), span(pos, n));
                 break;
             }
             // Longest run of whole words from pos that fits; widths grow with
@@ -111,14 +146,14 @@ QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer)
                     continue;
                 if (firstWordEnd < 0)
                     firstWordEnd = i;
-                if (measurer.widthMm(para.mid(pos, i - pos)) <= limit)
+                if (span(pos, i) <= limit)
                     breakAt = i;
                 else
                     break;
             }
             if (breakAt < 0)
                 breakAt = firstWordEnd < 0 ? n : firstWordEnd;
-            lines << para.mid(pos, breakAt - pos);
+            addLine(para.mid(pos, breakAt - pos), span(pos, breakAt));
             pos = breakAt;
             while (pos < n && para.at(pos) == QLatin1Char(' '))
                 ++pos;

@@ -4,6 +4,8 @@
 // lays out the same on screen, printer and PDF.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,17 +37,25 @@ constexpr qreal kLayoutDpi = 1200;
 class Measurer {
 public:
     explicit Measurer(const QFont &font);
+    // Remembers what it measured: values such as units and prices repeat
+    // from record to record.
     qreal widthMm(const QString &text) const;
     qreal lineHeightMm() const;
+    // Distance from the paragraph's start to every position 0..size, from one
+    // shaping of the whole paragraph.
+    QList<qreal> offsetsMm(const QString &paragraph) const;
 
 private:
+    QFont m_font;
     QFontMetricsF m_metrics;
+    mutable QHash<QString, qreal> m_widths;
 };
 
 // Splits at line breaks, then wraps each paragraph at spaces so that every
 // line fits widthMm; a word wider than the box stays whole on its own line.
-// A paragraph that fits is kept as it is, inner spaces included.
-QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer);
+// A paragraph that fits is kept as it is, inner spaces included. widths, when
+// given, receives each line's width.
+QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer, QList<qreal> *widths = nullptr);
 
 // Splits at line breaks only.
 QStringList paragraphs(const QString &text);
