@@ -12,6 +12,9 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -495,6 +498,8 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         if (!nameIs(n.name(), "ROW"))
             fail(source, QStringLiteral("elemento inesperado '%1' em ROWDATA").arg(dec.plain(n.name(), qstrlen(n.name()))));
         PacketRow &row = packet.rows.emplace_back();
+        // reserve first: resize alone rounds the block up to a power of two, twice the memory here
+        row.values.reserve(fieldCount);
         row.values.resize(fieldCount);
         QVariant *values = row.values.data();
         int guess = 0;
@@ -681,6 +686,29 @@ public:
         const auto *s = reinterpret_cast<const char16_t *>(text.constData());
         const char16_t *end = s + n;
         while (s < end) {
+#ifdef __SSE2__
+            // Eight units at a time while each is written as its own Latin-1 byte (ASCII without the
+            // escaped ones, and 0xA0..0xFF, where cp1252 and Latin-1 agree): accented text stays here.
+            while (end - s >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+                // signed compares: units from 0x8000 up are negative, so "< 0x20" catches them
+                __m128i bad = _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0xFF)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x20)));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80)));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+                if (_mm_movemask_epi8(bad))
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(v, v));
+                o += 8;
+                s += 8;
+            }
+            if (s == end)
+                break;
+#endif
             const char16_t u = *s++;
             if (u < 0x80) {
                 const Escape &esc = kEscapes.e[u];
@@ -1010,16 +1038,16 @@ QByteArray WritePacket(const DataPacket &packet)
         const QVariant *values = row.values.constData();
         for (qsizetype i = 0; i < fieldCount; ++i) {
             const QVariant &v = values[i];
-            if (!v.isValid())
-                continue;
+            const QtPrivate::QMetaTypeInterface *iface = v.metaType().iface();
+            if (!iface)
+                continue;  // null
             w.lit(" ");
             w.raw(names[i]);
             w.lit("=\"");
-            const int typeId = v.typeId();
             switch (packet.fields[i].type) {
             case FieldType::Integer: {
                 bool ok = true;
-                const qlonglong x = typeId == QMetaType::Int ? *static_cast<const int *>(v.constData()) : v.toLongLong(&ok);
+                const qlonglong x = iface == QMetaType::fromType<int>().iface() ? *static_cast<const int *>(v.constData()) : v.toLongLong(&ok);
                 if (!ok || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
                     throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
                                              .arg(packet.fields[i].name));
@@ -1028,7 +1056,7 @@ QByteArray WritePacket(const DataPacket &packet)
             }
             case FieldType::Float: {
                 bool ok = true;
-                const double x = typeId == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble(&ok);
+                const double x = iface == QMetaType::fromType<double>().iface() ? *static_cast<const double *>(v.constData()) : v.toDouble(&ok);
                 if (!ok || !std::isfinite(x))
                     throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
                                              .arg(packet.fields[i].name));
@@ -1051,7 +1079,7 @@ QByteArray WritePacket(const DataPacket &packet)
                 break;
             case FieldType::String:
             case FieldType::Other:
-                if (typeId == QMetaType::QString)
+                if (iface == QMetaType::fromType<QString>().iface())
                     w.escaped(*static_cast<const QString *>(v.constData()));
                 else
                     w.escaped(v.toString());

@@ -178,6 +178,29 @@ private slots:
         QCOMPARE(ReadPacket(bytes, QStringLiteral("t.xml")).rows[0].values[0].toString(), text);
     }
 
+    // The writer takes eight characters at a time: a character that needs care must be seen wherever it falls.
+    void escapesAtEveryOffset()
+    {
+        const QList<QPair<QChar, QByteArray>> cases = {
+            {QLatin1Char('<'), "&lt;"}, {QLatin1Char('"'), "&quot;"}, {QLatin1Char('\r'), "&#013;"}, {QLatin1Char('\\'), "&#092;"},
+            {QChar(0x1F), "&#031;"},    {QChar(0x20AC), "\x80"},      {QChar(0x81), "\x81"},       {QChar(0x80), "?"},
+            {QChar(0xE7), "\xE7"},      {QChar(0x2603), "?"},         {QChar(0x100), "?"},
+        };
+        for (const auto &[c, esc] : cases) {
+            for (int len = 1; len <= 20; ++len) {
+                for (int at = 0; at < len; ++at) {
+                    QString text(len, QChar(0xE9));
+                    text[at] = c;
+                    DataPacket p;
+                    p.fields = {field("T", FieldType::String, 30)};
+                    p.rows = {row({text})};
+                    const QByteArray expected = "<ROW T=\"" + QByteArray(at, '\xE9') + esc + QByteArray(len - at - 1, '\xE9') + "\"/>";
+                    QCOMPARE(rowData(WritePacket(p)), expected);
+                }
+            }
+        }
+    }
+
     // Text the code page cannot hold becomes '?', never bytes that spoil the packet.
     void unrepresentableTextWritesQuestionMark()
     {
