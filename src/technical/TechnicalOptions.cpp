@@ -51,7 +51,6 @@ QString groupFilter(const QString &lote, const QString &ordem, const QString &gr
 TechnicalOptions::TechnicalOptions(QWidget *owner, QComboBox *ComboBox1, QComboBox *ComboBox2, QComboBox *ComboBox3,
                                    QComboBox *ComboBox4, QGroupBox *GroupBox1, RecordSet *QTecnica)
     : QObject(owner)
-    , m_owner(owner)
     , m_combo1(ComboBox1)
     , m_combo2(ComboBox2)
     , m_combo3(ComboBox3)

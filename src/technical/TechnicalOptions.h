@@ -69,7 +69,6 @@ private:
     void removeOptions();
     static QString optionsFilter(const Keys &k);
 
-    QWidget *m_owner;
     QComboBox *m_combo1;
     QComboBox *m_combo2;
     QComboBox *m_combo3;
