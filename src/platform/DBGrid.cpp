@@ -1,0 +1,703 @@
+#include "DBGrid.h"
+
+#include "DBGridDelegate.h"
+#include "DBGridFooter.h"
+#include "DBGridModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace tavo {
+
+// Keeps the current cell and the selection off columns that cannot take the focus,
+// whichever way the view gets there (mouse, drag, keys, code).
+class DBGridSelectionModel : public QItemSelectionModel {
+public:
+    DBGridSelectionModel(DBGrid *grid, QAbstractItemModel *model) : QItemSelectionModel(model, grid), m_grid(grid) {}
+
+    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        QItemSelectionModel::setCurrentIndex(m_grid->focusTarget(index), command);
+    }
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (m_grid->selectionBehavior() == QAbstractItemView::SelectRows) {
+            QItemSelectionModel::select(selection, command);
+            return;
+        }
+        QItemSelection mapped;
+        for (const QItemSelectionRange &r : selection) {
+            if (r.top() == r.bottom() && r.left() == r.right()) {
+                const QModelIndex t = m_grid->focusTarget(r.topLeft());
+                mapped.select(t, t);
+            } else {
+                mapped.append(r);
+            }
+        }
+        QItemSelectionModel::select(mapped, command);
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+namespace {
+
+// Vertical header that shows no numbers, only a marker on the current row.
+class RowMarkerHeader : public QHeaderView {
+public:
+    explicit RowMarkerHeader(DBGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        if (logicalIndex != m_grid->currentIndex().row())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        const int h = std::min(9, rect.height() - 2);
+        const int top = rect.top() + std::min(rect.height(), m_grid->verticalHeader()->defaultSectionSize()) / 2 - h / 2;
+        const int left = rect.left() + (rect.width() - h / 2) / 2;
+        const QPointF tri[3] = {QPointF(left, top), QPointF(left + h / 2.0, top + h / 2.0), QPointF(left, top + h)};
+        painter->drawPolygon(tri, 3);
+        painter->restore();
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+struct Batch {
+    // Row resizes without the header's per-resize repaint (each one would walk
+    // every row to find its position).
+    explicit Batch(QHeaderView *h, int &depth) : h(h), depth(depth)
+    {
+        if (depth++ == 0) {
+            was = h->updatesEnabled();
+            if (was)
+                h->setUpdatesEnabled(false);
+        }
+    }
+    ~Batch()
+    {
+        if (--depth == 0 && was)
+            h->setUpdatesEnabled(true);
+    }
+    QHeaderView *h;
+    int &depth;
+    bool was = false;
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setVerticalHeader(new RowMarkerHeader(this));
+    m_model = new DBGridModel(this);
+    m_delegate = new DBGridDelegate(m_model, this);
+    setItemDelegate(m_delegate);
+    setModel(m_model);
+    QItemSelectionModel *plain = selectionModel();
+    setSelectionModel(new DBGridSelectionModel(this, m_model));
+    delete plain;
+
+    m_footer = new DBGridFooter(this);
+    m_footer->hide();
+
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setSelectionMode(SingleSelection);
+    setWordWrap(true);
+    setTabKeyNavigation(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBGrid::beforeReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int c = first; c <= last; ++c)
+            applyColumn(c, true);
+    });
+    connect(m_model, &DBGridModel::columnChanged, this, &DBGrid::applyColumn);
+    connect(m_model, &DBGridModel::currentRowChanged, this, &DBGrid::followCursor);
+    connect(m_model, &DBGridModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &DBGridModel::updateRecordRequested, this, &DBGrid::writePendingEditor);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::onColumnResized);
+
+    updateLineHeight();
+    setOptions(sheetOptions());
+}
+
+DBGrid::~DBGrid() = default;
+
+DBGrid::Options DBGrid::listOptions() { return ReadOnly | RowSelect | KeepSelection | RowIndicator | ColumnResize | GridLines; }
+
+DBGrid::Options DBGrid::sheetOptions() { return GridLines | ColumnResize | ImmediateEditor; }
+
+void DBGrid::setDataSet(RecordSet *set) { m_model->setDataSet(set); }
+void DBGrid::setDataSource(DataSource *source) { m_model->setDataSource(source); }
+RecordSet *DBGrid::dataSet() const { return m_model->dataSet(); }
+
+DBGridColumn *DBGrid::addColumn(const QString &name, const QString &caption, const QString &fieldName)
+{
+    return m_model->addColumn(name, caption, fieldName);
+}
+
+DBGridColumn *DBGrid::column(const QString &name) const { return m_model->column(name); }
+DBGridColumn *DBGrid::column(int index) const { return m_model->column(index); }
+int DBGrid::columnIndex(const QString &name) const { return m_model->columnIndex(name); }
+
+void DBGrid::setOptions(Options options)
+{
+    m_options = options;
+    m_model->setReadOnly(options & ReadOnly);
+    m_model->setRowSelect(options & RowSelect);
+    setSelectionBehavior(options & RowSelect ? SelectRows : SelectItems);
+    setEditTriggers(options & ReadOnly ? NoEditTriggers
+                                       : EditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed));
+    QPalette pal = palette();
+    const QPalette base = parentWidget() ? parentWidget()->palette() : QPalette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setBrush(QPalette::Inactive, role,
+                     options & KeepSelection ? pal.brush(QPalette::Active, role) : base.brush(QPalette::Inactive, role));
+    setPalette(pal);
+    verticalHeader()->setVisible(options & RowIndicator);
+    horizontalHeader()->setSectionResizeMode(options & ColumnResize ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setShowGrid(options & GridLines);
+    m_footer->setVisible(options & Footer);
+    updateLineHeight();
+    invalidateHeights();
+    updateGeometries();
+    if (currentIndex().isValid())
+        selectionModel()->setCurrentIndex(currentIndex(), followFlags());
+}
+
+bool DBGrid::canFocusColumn(int column) const
+{
+    return m_model->isFocusable(column) && !isColumnHidden(column);
+}
+
+// ---------------------------------------------------------------- current cell
+
+QModelIndex DBGrid::focusTarget(const QModelIndex &index) const
+{
+    if (!index.isValid() || canFocusColumn(index.column()))
+        return index;
+    int col = -1;
+    const QModelIndex cur = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+    if (cur.isValid() && canFocusColumn(cur.column()))
+        col = cur.column();
+    else if (canFocusColumn(m_preferredColumn))
+        col = m_preferredColumn;
+    else {
+        // The nearest focusable column, to the right first.
+        const QHeaderView *h = horizontalHeader();
+        const int v = h->visualIndex(index.column());
+        for (int i = v + 1; i < h->count() && col < 0; ++i)
+            if (canFocusColumn(h->logicalIndex(i)))
+                col = h->logicalIndex(i);
+        for (int i = v - 1; i >= 0 && col < 0; --i)
+            if (canFocusColumn(h->logicalIndex(i)))
+                col = h->logicalIndex(i);
+    }
+    return col < 0 ? index : m_model->index(index.row(), col);
+}
+
+int DBGrid::firstFocusableColumn(bool fromLeft) const
+{
+    const QHeaderView *h = horizontalHeader();
+    const int n = h->count();
+    for (int i = 0; i < n; ++i) {
+        const int logical = h->logicalIndex(fromLeft ? i : n - 1 - i);
+        if (canFocusColumn(logical))
+            return logical;
+    }
+    return -1;
+}
+
+QModelIndex DBGrid::tabTarget(const QModelIndex &from, bool forward) const
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return {};
+    const QHeaderView *h = horizontalHeader();
+    const int n = h->count();
+    int row = from.isValid() ? from.row() : std::clamp(m_model->currentRow(), 0, rows - 1);
+    int v = from.isValid() ? h->visualIndex(from.column()) : (forward ? -1 : n);
+    for (;;) {
+        v += forward ? 1 : -1;
+        if (v >= n || v < 0) {
+            row += forward ? 1 : -1;
+            if (row >= rows || row < 0)
+                return {};   // past the last cell: the focus leaves the grid
+            v = forward ? 0 : n - 1;
+        }
+        const int logical = h->logicalIndex(v);
+        if (canFocusColumn(logical))
+            return m_model->index(row, logical);
+    }
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex cur = currentIndex();
+    const int vh = viewport()->height();
+    switch (action) {
+    case MoveNext:
+    case MovePrevious:
+        return tabTarget(cur, action == MoveNext);
+    case MoveLeft:
+    case MoveRight: {
+        if (!cur.isValid())
+            break;
+        const QHeaderView *h = horizontalHeader();
+        const int step = action == MoveRight ? 1 : -1;
+        for (int v = h->visualIndex(cur.column()) + step; v >= 0 && v < h->count(); v += step)
+            if (canFocusColumn(h->logicalIndex(v)))
+                return m_model->index(cur.row(), h->logicalIndex(v));
+        return cur;
+    }
+    case MoveHome:
+    case MoveEnd:
+        if (!(modifiers & Qt::ControlModifier) && cur.isValid()) {
+            const int col = firstFocusableColumn(action == MoveHome);
+            return col < 0 ? cur : m_model->index(cur.row(), col);
+        }
+        break;
+    case MovePageDown:
+        if (cur.isValid()) {
+            Batch b(verticalHeader(), m_measuring);
+            measureRows(cur.row(), 1, 2 * vh);
+        }
+        break;
+    case MovePageUp:
+        if (cur.isValid()) {
+            Batch b(verticalHeader(), m_measuring);
+            measureRows(cur.row(), -1, 2 * vh);
+        }
+        break;
+    default:
+        break;
+    }
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    return next.isValid() ? focusTarget(next) : next;
+}
+
+QItemSelectionModel::SelectionFlags DBGrid::followFlags() const
+{
+    QItemSelectionModel::SelectionFlags f = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows)
+        f |= QItemSelectionModel::Rows;
+    return f;
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    {
+        // A failed commit of the editor being left is raised once the view and
+        // the set agree again on the current row.
+        QScopedValueRollback<bool> defer(m_deferFailure, true);
+        QTableView::currentChanged(current, previous);
+    }
+    std::exception_ptr failure = std::exchange(m_deferredFailure, nullptr);
+    if (current.isValid() && canFocusColumn(current.column()))
+        m_preferredColumn = current.column();
+    RecordSet *set = dataSet();
+    if (!m_syncing && current.isValid() && set && set->Active() && set->RecNo() != current.row()) {
+        try {
+            QScopedValueRollback<bool> sync(m_syncing, true);
+            set->MoveTo(current.row());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            QMetaObject::invokeMethod(this, &DBGrid::followCursor, Qt::QueuedConnection);
+        }
+    }
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DBGrid::followCursor()
+{
+    RecordSet *set = dataSet();
+    const int row = set && set->Active() ? set->RecNo() : -1;
+    if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
+        return;
+    if (state() == EditingState) {
+        // The set moved by itself: the editor belonged to the row it left.
+        if (QWidget *editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    QScopedValueRollback<bool> sync(m_syncing, true);
+    const int col = currentIndex().isValid() ? currentIndex().column() : m_preferredColumn;
+    selectionModel()->setCurrentIndex(m_model->index(row, std::max(col, 0)), followFlags());
+}
+
+void DBGrid::beforeReset()
+{
+    m_topBeforeReset = verticalScrollBar()->value();
+    m_leftBeforeReset = horizontalScrollBar()->value();
+}
+
+void DBGrid::afterReset()
+{
+    const int rows = m_model->rowCount();
+    m_heights = QVector<int>(rows, -1);
+    m_measured = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        applyColumn(c, true);
+    RecordSet *set = dataSet();
+    const int row = set && set->Active() ? set->RecNo() : -1;
+    if (row >= 0 && row < rows) {
+        QScopedValueRollback<bool> sync(m_syncing, true);
+        const bool autoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        const int col = m_preferredColumn >= 0 ? m_preferredColumn : firstFocusableColumn(true);
+        selectionModel()->setCurrentIndex(m_model->index(row, std::max(col, 0)), followFlags());
+        setAutoScroll(autoScroll);
+    }
+    // Same rows at the top as before, unless the current row is out of sight then.
+    updateGeometries();
+    if (m_topBeforeReset >= 0 && rows > 0)
+        verticalScrollBar()->setValue(std::min(m_topBeforeReset, rows - 1));
+    horizontalScrollBar()->setValue(m_leftBeforeReset);
+    measureVisible();
+    updateGeometries();
+    if (row >= 0 && row < rows) {
+        const int y = rowViewportPosition(row);
+        if (y < 0 || y + rowHeight(row) > viewport()->height())
+            scrollTo(currentIndex());
+    }
+    viewport()->update();
+    m_footer->update();
+}
+
+// ---------------------------------------------------------------- columns
+
+void DBGrid::applyColumn(int column, bool layout)
+{
+    DBGridColumn *c = m_model->column(column);
+    if (!c)
+        return;
+    if (layout) {
+        QScopedValueRollback<bool> applying(m_applyingColumn, true);
+        if (isColumnHidden(column) == c->visible())
+            setColumnHidden(column, !c->visible());
+        const int width = c->width() >= 0 ? c->width() : horizontalHeader()->defaultSectionSize();
+        if (c->visible() && columnWidth(column) != width)
+            setColumnWidth(column, width);
+    }
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.column() == column && !canFocusColumn(column)) {
+        QScopedValueRollback<bool> sync(m_syncing, true);
+        selectionModel()->setCurrentIndex(focusTarget(cur), followFlags());
+    }
+    viewport()->update();
+    m_footer->update();
+}
+
+void DBGrid::onColumnResized(int column, int, int newSize)
+{
+    if (!m_applyingColumn && newSize > 0)
+        if (DBGridColumn *c = m_model->column(column))
+            c->m_width = newSize;   // the user's width survives a reload of the set
+    invalidateHeights();
+    m_footer->update();
+}
+
+// ---------------------------------------------------------------- editing
+
+void DBGrid::commitData(QWidget *editor)
+{
+    QTableView::commitData(editor);
+    if (std::exception_ptr failure = m_model->takeFailure()) {
+        if (m_deferFailure)
+            m_deferredFailure = failure;
+        else
+            std::rethrow_exception(failure);
+    }
+}
+
+void DBGrid::writePendingEditor()
+{
+    // The set posts the current record on its own (a command, a move): what is
+    // typed in the open editor of that record goes with it.
+    if (state() != EditingState)
+        return;
+    const QModelIndex cur = currentIndex();
+    RecordSet *set = dataSet();
+    if (!cur.isValid() || !set || cur.row() != set->RecNo() || !(cur.flags() & Qt::ItemIsEditable))
+        return;
+    if (set->State() != DataSetState::Edit && set->State() != DataSetState::Insert)
+        return;
+    QWidget *editor = indexWidget(cur);
+    Field *f = m_model->field(cur.column());
+    QVariant value;
+    if (!editor || !f || !m_delegate->editedValue(editor, &value))
+        return;
+    if (value.isValid())
+        f->SetValue(value);
+    else
+        f->Clear();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        // Rows are never inserted or deleted from the grid; the window may have
+        // its own use for these keys.
+        event->ignore();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void DBGrid::clickGuard(QMouseEvent *event)
+{
+    m_dropClick = false;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || !onCellClick)
+        return;
+    try {
+        onCellClick(index.row(), index.column());
+    } catch (...) {
+        // The rest of this click (move, release) is dropped too.
+        m_dropClick = true;
+        event->accept();
+        throw;
+    }
+}
+
+void DBGrid::mousePressEvent(QMouseEvent *event)
+{
+    clickGuard(event);
+    QTableView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if ((m_options & ImmediateEditor) && event->button() == Qt::LeftButton && index.isValid()
+        && currentIndex() == index && state() != EditingState && (index.flags() & Qt::ItemIsEditable))
+        edit(index);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    clickGuard(event);
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dropClick) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dropClick) {
+        m_dropClick = false;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------- row heights
+
+void DBGrid::updateLineHeight()
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    opt.text = QStringLiteral("Xg");
+    opt.rect = QRect(0, 0, 100, 1);
+    const int h = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).height() + (showGrid() ? 1 : 0);
+    m_lineHeight = std::max(h, fontMetrics().height() + 2);
+    verticalHeader()->setMinimumSectionSize(m_lineHeight);
+    verticalHeader()->setDefaultSectionSize(m_lineHeight);
+}
+
+int DBGrid::measureRow(int row) const
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    const int grid = showGrid() ? 1 : 0;
+    int h = m_lineHeight;
+    const int cols = m_model->columnCount();
+    for (int c = 0; c < cols; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        opt.rect = QRect(0, 0, std::max(1, columnWidth(c) - grid), m_lineHeight);
+        h = std::max(h, m_delegate->sizeHint(opt, m_model->index(row, c)).height() + grid);
+    }
+    return h;
+}
+
+int DBGrid::ensureMeasured(int row)
+{
+    if (m_heights.size() != m_model->rowCount())
+        m_heights = QVector<int>(m_model->rowCount(), -1);
+    if (row < 0 || row >= m_heights.size())
+        return 0;
+    if (m_heights[row] < 0) {
+        m_heights[row] = measureRow(row);
+        ++m_measured;
+        if (verticalHeader()->sectionSize(row) != m_heights[row])
+            verticalHeader()->resizeSection(row, m_heights[row]);
+    }
+    return m_heights[row];
+}
+
+void DBGrid::measureRows(int from, int step, int pixels)
+{
+    const int rows = m_model->rowCount();
+    int sum = 0;
+    for (int r = from; r >= 0 && r < rows && sum < pixels; r += step)
+        sum += ensureMeasured(r);
+}
+
+void DBGrid::measureVisible()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const int vh = std::max(viewport()->height(), m_lineHeight);
+    Batch b(verticalHeader(), m_measuring);
+    const int top = verticalScrollMode() == ScrollPerItem
+                        ? verticalHeader()->logicalIndex(std::clamp(verticalScrollBar()->value(), 0, rows - 1))
+                        : std::max(rowAt(0), 0);
+    measureRows(top, 1, vh);
+    // The last page decides how far the scroll bar goes.
+    measureRows(rows - 1, -1, vh);
+}
+
+void DBGrid::invalidateHeights()
+{
+    m_heights.fill(-1);
+    if (isVisible())
+        measureVisible();
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (index.isValid()) {
+        Batch b(verticalHeader(), m_measuring);
+        const int vh = viewport()->height();
+        measureRows(index.row(), -1, vh);
+        measureRows(index.row(), 1, vh);
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    // Rows coming into view get their height before they are laid out.
+    if (dy != 0 && !m_measuring)
+        measureVisible();
+    QTableView::scrollContentsBy(dx, dy);
+}
+
+void DBGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (topLeft.isValid() && bottomRight.isValid()) {
+        if (topLeft.row() == 0 && bottomRight.row() >= m_heights.size() - 1) {
+            m_heights.fill(-1);
+        } else {
+            for (int r = topLeft.row(); r <= bottomRight.row() && r < m_heights.size(); ++r)
+                m_heights[r] = -1;
+        }
+        if (isVisible())
+            measureVisible();
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    measureVisible();
+}
+
+void DBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    measureVisible();
+    updateGeometries();
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateLineHeight();
+        invalidateHeights();
+    }
+}
+
+// ---------------------------------------------------------------- footer
+
+void DBGrid::updateGeometries()
+{
+    if (m_inGeometry)
+        return;
+    QScopedValueRollback<bool> guard(m_inGeometry, true);
+    QTableView::updateGeometries();
+    if (!m_footer || m_footer->isHidden())
+        return;
+    // The base class gives the viewport all the height below the header; the
+    // footer takes its strip back at the bottom.
+    const int fh = m_footer->sizeHint().height();
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != fh) {
+        margins.setBottom(fh);
+        setViewportMargins(margins);
+    }
+    const QRect vg = viewport()->geometry();
+    const int vhw = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    if (vhw)
+        verticalHeader()->setGeometry(vg.left() - vhw, vg.top(), vhw, vg.height());
+    m_footer->setGeometry(vg.left() - vhw, vg.bottom() + 1, vg.width() + vhw, fh);
+    fixVerticalRange();
+}
+
+void DBGrid::fixVerticalRange()
+{
+    // Recomputed for the viewport less the footer, as the base class would.
+    QHeaderView *vh = verticalHeader();
+    const int height = viewport()->height();
+    const int count = vh->count();
+    if (verticalScrollMode() == ScrollPerItem) {
+        int rows = 0;
+        for (int sum = 0, v = count - 1; v >= 0; --v) {
+            const int logical = vh->logicalIndex(v);
+            if (vh->isSectionHidden(logical))
+                continue;
+            sum += vh->sectionSize(logical);
+            if (sum > height)
+                break;
+            ++rows;
+        }
+        verticalScrollBar()->setRange(0, std::max(0, count - rows));
+        verticalScrollBar()->setPageStep(std::max(1, rows));
+    } else {
+        verticalScrollBar()->setRange(0, std::max(0, vh->length() - height));
+        verticalScrollBar()->setPageStep(height);
+    }
+}
+
+} // namespace tavo

@@ -1,0 +1,82 @@
+#pragma once
+// One column of a data-aware grid: which field it shows and how.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+namespace tavo {
+
+class DBGrid;
+class DBGridModel;
+
+enum class DBGridEditor {
+    Text,      // one-line text edit
+    Memo,      // read-only multi-line viewer with a vertical scroll bar
+    Currency,  // number with a fixed count of decimals in the regional format
+};
+
+enum class DBGridFooterKind { None, Sum };
+
+class DBGridColumn {
+public:
+    const QString &name() const { return m_name; }
+    const QString &caption() const { return m_caption; }
+    const QString &fieldName() const { return m_fieldName; }
+    int index() const { return m_index; }
+
+    int width() const { return m_width; }   // -1: the grid's default
+    bool visible() const { return m_visible; }
+    bool editable() const { return m_editable; }
+    bool focusable() const { return m_focusable; }
+    DBGridEditor editor() const { return m_editor; }
+    int decimals() const { return m_decimals; }
+    // Empty: numbers right, the rest left, both at the top of tall rows.
+    Qt::Alignment alignment() const { return m_alignment; }
+    DBGridFooterKind footer() const { return m_footer; }
+    // Picture for the footer value; empty: the field's display format.
+    const QString &footerFormat() const { return m_footerFormat; }
+    const std::optional<QFont> &titleFont() const { return m_titleFont; }
+    const QColor &titleColor() const { return m_titleColor; }
+
+    // Setters return the column so that a declaration reads as one chain.
+    DBGridColumn *setCaption(const QString &caption);
+    DBGridColumn *setWidth(int width);
+    DBGridColumn *setVisible(bool visible);
+    DBGridColumn *setEditable(bool editable);
+    DBGridColumn *setFocusable(bool focusable);
+    DBGridColumn *setEditor(DBGridEditor editor);
+    DBGridColumn *setDecimals(int decimals);
+    DBGridColumn *setAlignment(Qt::Alignment alignment);
+    DBGridColumn *setFooter(DBGridFooterKind kind, const QString &format = QString());
+    DBGridColumn *setTitleFont(const QFont &font);
+    DBGridColumn *setTitleColor(const QColor &color);
+
+private:
+    friend class DBGridModel;
+    friend class DBGrid;   // keeps a width the user dragged
+    DBGridColumn(DBGridModel *owner, int index, QString name, QString caption, QString fieldName)
+        : m_owner(owner), m_index(index), m_name(std::move(name)), m_caption(std::move(caption)),
+          m_fieldName(std::move(fieldName)) {}
+    void changed(bool layout);
+
+    DBGridModel *m_owner;
+    int m_index;
+    QString m_name;
+    QString m_caption;
+    QString m_fieldName;
+    int m_width = -1;
+    bool m_visible = true;
+    bool m_editable = false;
+    bool m_focusable = true;
+    DBGridEditor m_editor = DBGridEditor::Text;
+    int m_decimals = 2;
+    Qt::Alignment m_alignment;
+    DBGridFooterKind m_footer = DBGridFooterKind::None;
+    QString m_footerFormat;
+    std::optional<QFont> m_titleFont;
+    QColor m_titleColor;
+};
+
+} // namespace tavo

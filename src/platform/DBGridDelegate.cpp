@@ -1,0 +1,189 @@
+#include "DBGridDelegate.h"
+
+#include "DBGridModel.h"
+#include "data/FieldFormat.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+namespace tavo {
+
+namespace {
+
+const char *const kKind = "tavoEditorKind";
+const char *const kOriginal = "tavoEditorText";
+
+QString plainText(const Field *f, const QVariant &v)
+{
+    if (!v.isValid())
+        return {};
+    switch (f ? f->DataType() : FieldType::String) {
+    case FieldType::Float:
+        return FormatFloatPlain(v.toDouble());
+    case FieldType::Date:
+        return QLocale().toString(v.toDate(), QStringLiteral("dd/MM/yyyy"));
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CurrencyValidator
+
+QValidator::State CurrencyValidator::validate(QString &input, int &) const
+{
+    if (input.isEmpty())
+        return Acceptable;
+    const QLocale loc;
+    const QString point = loc.decimalPoint();
+    const QString group = loc.groupSeparator();
+    const QString minus = loc.negativeSign();
+    int i = input.startsWith(minus) ? int(minus.size()) : 0;
+    int decimals = -1;  // -1: no decimal point yet
+    bool digits = false;
+    while (i < input.size()) {
+        if (input[i].isDigit()) {
+            digits = true;
+            if (decimals >= 0 && ++decimals > m_decimals)
+                return Invalid;
+            ++i;
+        } else if (input.mid(i).startsWith(point)) {
+            if (decimals >= 0 || m_decimals == 0)
+                return Invalid;
+            decimals = 0;
+            i += int(point.size());
+        } else if (decimals < 0 && !group.isEmpty() && input.mid(i).startsWith(group)) {
+            i += int(group.size());
+        } else {
+            return Invalid;
+        }
+    }
+    double v;
+    return digits && parse(input, &v) ? Acceptable : Intermediate;
+}
+
+bool CurrencyValidator::parse(const QString &text, double *value)
+{
+    const QLocale loc;
+    QString t = text.trimmed();
+    if (!loc.groupSeparator().isEmpty())
+        t.remove(loc.groupSeparator());
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    *value = loc.toDouble(t, &ok);
+    return ok;
+}
+
+QString CurrencyValidator::editText(double value, int decimals)
+{
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
+    return loc.toString(value, 'f', decimals);
+}
+
+// ---------------------------------------------------------------- DBGridDelegate
+
+DBGridDelegate::DBGridDelegate(DBGridModel *model, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
+
+QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const DBGridColumn *c = m_model->column(index.column());
+    const DBGridEditor kind = c ? c->editor() : DBGridEditor::Text;
+    QWidget *w = nullptr;
+    switch (kind) {
+    case DBGridEditor::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(true);
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        w = memo;
+        break;
+    }
+    case DBGridEditor::Currency: {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setValidator(new CurrencyValidator(c->decimals(), edit));
+        w = edit;
+        break;
+    }
+    case DBGridEditor::Text: {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const Field *f = m_model->field(index.column());
+        if (f && f->DataType() == FieldType::String && f->Size() > 0)
+            edit->setMaxLength(f->Size());
+        edit->setAlignment(m_model->alignment(index.column()) & Qt::AlignHorizontal_Mask);
+        w = edit;
+        break;
+    }
+    }
+    w->setProperty(kKind, int(kind));
+    return w;
+}
+
+void DBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    const DBGridColumn *c = m_model->column(index.column());
+    QString text;
+    switch (DBGridEditor(editor->property(kKind).toInt())) {
+    case DBGridEditor::Memo:
+        text = index.data(Qt::DisplayRole).toString();
+        static_cast<QPlainTextEdit *>(editor)->setPlainText(text);
+        break;
+    case DBGridEditor::Currency:
+        text = v.isValid() ? CurrencyValidator::editText(v.toDouble(), c ? c->decimals() : 2) : QString();
+        static_cast<QLineEdit *>(editor)->setText(text);
+        break;
+    case DBGridEditor::Text:
+        text = plainText(m_model->field(index.column()), v);
+        static_cast<QLineEdit *>(editor)->setText(text);
+        break;
+    }
+    editor->setProperty(kOriginal, text);
+}
+
+bool DBGridDelegate::editedValue(QWidget *editor, QVariant *value) const
+{
+    const auto kind = DBGridEditor(editor->property(kKind).toInt());
+    if (kind == DBGridEditor::Memo)
+        return false;
+    const QString text = static_cast<QLineEdit *>(editor)->text();
+    if (text == editor->property(kOriginal).toString())
+        return false;
+    if (kind == DBGridEditor::Currency) {
+        double d;
+        if (text.trimmed().isEmpty())
+            *value = QVariant();
+        else if (CurrencyValidator::parse(text, &d))
+            *value = d;
+        else
+            *value = text;  // let the field refuse it with its own message
+        return true;
+    }
+    *value = text.isEmpty() ? QVariant() : QVariant(text);
+    return true;
+}
+
+void DBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    QVariant value;
+    if (editedValue(editor, &value))
+        model->setData(index, value, Qt::EditRole);
+}
+
+void DBGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+} // namespace tavo

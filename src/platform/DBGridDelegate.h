@@ -1,0 +1,44 @@
+#pragma once
+// Cell editors of the data-aware grid: text, read-only memo and currency.
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+namespace tavo {
+
+class DBGridModel;
+
+// A number with at most `decimals` decimals in the regional format; group
+// separators may be typed and are ignored.
+class CurrencyValidator : public QValidator {
+    Q_OBJECT
+public:
+    CurrencyValidator(int decimals, QObject *parent = nullptr) : QValidator(parent), m_decimals(decimals) {}
+    State validate(QString &input, int &pos) const override;
+    // The number of an accepted text; false for an empty or invalid one.
+    static bool parse(const QString &text, double *value);
+    // How the editor shows a stored value.
+    static QString editText(double value, int decimals);
+
+private:
+    int m_decimals;
+};
+
+class DBGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit DBGridDelegate(DBGridModel *model, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The value the user typed into `editor`; false when its text was not touched
+    // (a currency text shows fewer decimals than may be stored) or it never writes.
+    bool editedValue(QWidget *editor, QVariant *value) const;
+
+private:
+    DBGridModel *m_model;
+};
+
+} // namespace tavo

@@ -1,0 +1,32 @@
+#pragma once
+// The footer strip of a data-aware grid: one cell under each shown column,
+// kept under its column through resizing, moving, hiding and scrolling.
+#include <QWidget>
+
+namespace tavo {
+
+class DBGrid;
+
+class DBGridFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit DBGridFooter(DBGrid *grid);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Where the cell of a model column is drawn, in footer coordinates; empty when hidden.
+    QRect cellRect(int column) const;
+    QString text(int column) const;
+    // The model column whose footer cell holds `pos`; -1 when none.
+    int columnAt(const QPoint &pos) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int leftEdge() const;   // x of the viewport's left side in footer coordinates
+    DBGrid *m_grid;
+};
+
+} // namespace tavo
