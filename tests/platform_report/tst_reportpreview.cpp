@@ -140,8 +140,8 @@ void TestReportPreview::captionsArePortuguese()
     ReportPreview preview(threePages());
     QCOMPARE(preview.windowTitle(), QString("Visualização da impressão - Proposta"));
     const QList<QPair<const char *, QString>> expected = {
-        {"actFirstPage", "Primeira"}, {"actPreviousPage", "Anterior"}, {"actNextPage", "Próxima"},
-        {"actLastPage", "Última"},    {"actZoomIn", "Ampliar"},        {"actZoomOut", "Reduzir"},
+        {"actFirstPage", "Primeira página"}, {"actPreviousPage", "Página anterior"},
+        {"actNextPage", "Próxima página"}, {"actLastPage", "Última página"},    {"actZoomIn", "Ampliar"},        {"actZoomOut", "Reduzir"},
         {"actFit", "Ajustar à janela"}, {"actPrint", "Imprimir"},      {"actSavePdf", "Salvar PDF"},
         {"actClose", "Fechar"},
     };

@@ -50,7 +50,8 @@ void paintItem(QPainter &painter, const ReportItem &item, qreal dpm)
     painter.setFont(item.font);
     painter.setPen(item.color);
     const qreal lineHeight = item.lineHeightMm * dpm;
-    const int flags = int(item.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine;
+    const int flags = int(item.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine
+        | Qt::TextDontClip;   // clipping, where wanted, is the clip rectangle's
     for (int i = 0; i < item.lines.size(); ++i) {
         const QRectF lineBox(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
         painter.drawText(lineBox, flags, item.lines.at(i));

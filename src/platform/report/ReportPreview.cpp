@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tavo {
@@ -32,6 +33,30 @@ std::function<int(ReportPreview &)> &execHook()
 {
     static std::function<int(ReportPreview &)> hook;
     return hook;
+}
+
+// A magnifying glass with a plus (sign 1), a minus (-1) or a frame (0).
+QIcon magnifierIcon(int sign)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 3));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(3, 3, 19, 19));
+    p.setPen(QPen(QColor(40, 40, 40), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(20, 20), QPointF(28, 28));
+    p.setPen(QPen(QColor(20, 80, 160), 3));
+    if (sign == 0) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(8, 9, 9, 7));
+    } else {
+        p.drawLine(QPointF(8, 12.5), QPointF(17, 12.5));
+        if (sign > 0)
+            p.drawLine(QPointF(12.5, 8), QPointF(12.5, 17));
+    }
+    return QIcon(pm);
 }
 
 } // namespace
@@ -112,57 +137,53 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
 
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("toolbar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto command = [&](const char *name, const QString &text, QStyle::StandardPixmap icon, const QKeySequence &key,
-                         void (ReportPreview::*slot)()) {
-        QAction *action = toolbar->addAction(style()->standardIcon(icon), text);
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);   // the text shows as tool tip
+    auto command = [&](const char *name, const QString &text, const QIcon &icon, const QKeySequence &key,
+                       auto slot, bool withText = false) {
+        QAction *action = toolbar->addAction(icon, text);
         action->setObjectName(QLatin1String(name));
         if (!key.isEmpty())
             action->setShortcut(key);
         connect(action, &QAction::triggered, this, slot);
         QWidget::addAction(action);   // shortcuts work wherever the focus is
+        if (withText)
+            if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return action;
     };
-    m_first = command("actFirstPage", QStringLiteral("Primeira"), QStyle::SP_MediaSkipBackward,
-                        QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
-    m_previous = command("actPreviousPage", QStringLiteral("Anterior"), QStyle::SP_MediaSeekBackward,
-                           QKeySequence(Qt::Key_PageUp), &ReportPreview::previousPage);
+    QStyle *st = style();
+    command("actPrint", QStringLiteral("Imprimir"), st->standardIcon(QStyle::SP_FileIcon),
+            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); }, true);
+    command("actSavePdf", QStringLiteral("Salvar PDF"), st->standardIcon(QStyle::SP_DialogSaveButton),
+            QKeySequence(Qt::CTRL | Qt::Key_S), [this] { savePdf(); }, true);
+    toolbar->addSeparator();
+    m_first = command("actFirstPage", QStringLiteral("Primeira página"), st->standardIcon(QStyle::SP_MediaSkipBackward),
+                      QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
+    m_previous = command("actPreviousPage", QStringLiteral("Página anterior"),
+                         st->standardIcon(QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp),
+                         &ReportPreview::previousPage);
     m_pageLabel = new QLabel(toolbar);
     m_pageLabel->setObjectName(QStringLiteral("lblPage"));
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     toolbar->addWidget(m_pageLabel);
-    m_next = command("actNextPage", QStringLiteral("Próxima"), QStyle::SP_MediaSeekForward,
-                       QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
-    m_last = command("actLastPage", QStringLiteral("Última"), QStyle::SP_MediaSkipForward,
-                       QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
+    m_next = command("actNextPage", QStringLiteral("Próxima página"), st->standardIcon(QStyle::SP_MediaSeekForward),
+                     QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
+    m_last = command("actLastPage", QStringLiteral("Última página"), st->standardIcon(QStyle::SP_MediaSkipForward),
+                     QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
     toolbar->addSeparator();
-    command("actZoomOut", QStringLiteral("Reduzir"), QStyle::SP_ArrowDown, QKeySequence(Qt::CTRL | Qt::Key_Minus),
-              &ReportPreview::zoomOut);
+    command("actZoomOut", QStringLiteral("Reduzir"), magnifierIcon(-1), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+            &ReportPreview::zoomOut);
     m_zoomLabel = new QLabel(toolbar);
     m_zoomLabel->setObjectName(QStringLiteral("lblZoom"));
     m_zoomLabel->setContentsMargins(8, 0, 8, 0);
     toolbar->addWidget(m_zoomLabel);
-    command("actZoomIn", QStringLiteral("Ampliar"), QStyle::SP_ArrowUp, QKeySequence(Qt::CTRL | Qt::Key_Plus),
-              &ReportPreview::zoomIn);
-    command("actFit", QStringLiteral("Ajustar à janela"), QStyle::SP_TitleBarNormalButton, QKeySequence(),
-              &ReportPreview::fitToWindow);
+    command("actZoomIn", QStringLiteral("Ampliar"), magnifierIcon(1), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+            &ReportPreview::zoomIn);
+    command("actFit", QStringLiteral("Ajustar à janela"), magnifierIcon(0), QKeySequence(Qt::CTRL | Qt::Key_0),
+            &ReportPreview::fitToWindow);
     toolbar->addSeparator();
-    QAction *printAction = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton),
-                                              QStringLiteral("Imprimir"));
-    printAction->setObjectName(QStringLiteral("actPrint"));
-    printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    addAction(printAction);
-    connect(printAction, &QAction::triggered, this, [this] { print(); });
-    QAction *pdfAction = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                            QStringLiteral("Salvar PDF"));
-    pdfAction->setObjectName(QStringLiteral("actSavePdf"));
-    addAction(pdfAction);
-    connect(pdfAction, &QAction::triggered, this, [this] { savePdf(); });
-    toolbar->addSeparator();
-    QAction *closeAction = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                              QStringLiteral("Fechar"));
-    closeAction->setObjectName(QStringLiteral("actClose"));
-    connect(closeAction, &QAction::triggered, this, &QDialog::accept);
+    command("actClose", QStringLiteral("Fechar"), st->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence(),
+            &QDialog::accept, true);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scrollArea"));
