@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHash>
+#include <QSet>
 #include <QRadioButton>
 
 namespace tavo {
@@ -242,18 +242,17 @@ void TechnicalOptions::MostraResposta()
             options.append({pontuacao->AsString(),
                             descPontuacao->AsString() + QStringLiteral(" (") + pontos->AsString() + QStringLiteral(")"),
                             marcada->AsString() == QLatin1String("S")});
-        m_set->First();
     }
 
     // The button's name is its only link to the row: two options under one name would
     // have their marks written to the wrong row, so such an item is refused whole.
-    QHash<QString, int> seen;
+    QSet<QString> seen;
     for (const Option &o : std::as_const(options)) {
         if (seen.contains(o.pontuacao))
             throw Exception(QStringLiteral("O arquivo técnico traz mais de uma opção com a pontuação %1 no item técnico "
                                            "\"%2\". As opções deste item não podem ser marcadas.")
                                 .arg(o.pontuacao, m_combo4->currentText()));
-        seen.insert(o.pontuacao, 1);
+        seen.insert(o.pontuacao);
     }
 
     const bool single = options.size() == 1;
@@ -271,8 +270,7 @@ void TechnicalOptions::MostraResposta()
         b->setAutoExclusive(true);
         b->setGeometry(15, top, 400, 17);
         b->setChecked(false);
-        // One option cannot be unticked again, so a single click must not decide it:
-        // only a double-click writes.
+        // A lone option is written by a double-click; a single click only ticks it on screen.
         if (single)
             b->installEventFilter(this);
         else
