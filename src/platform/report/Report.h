@@ -150,7 +150,9 @@ public:
     Event beforePrint;
 
     // Group headers: a new group starts wherever the expression's value
-    // differs from the previous record's.
+    // differs from the previous record's. It is evaluated for every record in
+    // a first walk, before any band prints, so that a footer knows its group
+    // ends while the group's last record is still current.
     Expression groupExpression;
     ReportBand *footer() const { return m_partner && m_kind == ReportBandKind::GroupHeader ? m_partner : nullptr; }
     ReportBand *header() const { return m_partner && m_kind == ReportBandKind::GroupFooter ? m_partner : nullptr; }
@@ -223,8 +225,13 @@ public:
     // Runs at the start of every generation, before any band.
     Event beforePrint;
 
-    // Lays out every page. Events and sources may throw; the walk is then
-    // ended and the exception passes on.
+    // Lays out every page: the report's event, then the title with the first
+    // record current, per record its group headers (moved to the next page
+    // together with the record's detail when both do not fit), the detail and
+    // the footers of the groups that end with it, and the summary with the
+    // last record still current. A text box of no width or height prints
+    // nothing and leaves no item. Events and sources may throw; the walk is
+    // then ended and the exception passes on.
     ReportDocument generate();
 
 private:

@@ -132,6 +132,7 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        dialog.setMinMax(1, std::max(1, printer.toPage()));
         return dialog.exec() == QDialog::Accepted;
     };
 
