@@ -17,6 +17,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace tavo {
 
@@ -618,6 +619,26 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
     return packet;
 }
 
+DataPacket readFile(QFile &file, qint64 size, const QString &name)
+{
+    QByteArray bytes;
+    if (file.isSequential()) {
+        bytes = file.read(kMaxPacketBytes + 1);
+    } else {
+        bytes.resize(size);
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(bytes.data() + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got != size)
+            throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
+    }
+    return readInPlace(bytes, name);
+}
+
 // ---------------------------------------------------------------- writing
 
 struct Escape {
@@ -919,8 +940,12 @@ DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName)
 {
     checkSize(bytes.size(), sourceName);
     // Parsed in place: the values are decoded straight from this buffer.
-    QByteArray copy(bytes.constData(), bytes.size());
-    return readInPlace(copy, sourceName);
+    try {
+        QByteArray copy(bytes.constData(), bytes.size());
+        return readInPlace(copy, sourceName);
+    } catch (const std::bad_alloc &) {
+        fail(sourceName, QStringLiteral("memória insuficiente para ler o pacote"));
+    }
 }
 
 DataPacket ReadPacketFile(const QString &path)
@@ -931,23 +956,13 @@ DataPacket ReadPacketFile(const QString &path)
         throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(name, file.errorString()));
     const qint64 size = file.size();
     checkSize(size, name);
-    QByteArray bytes;
-    if (file.isSequential()) {
-        bytes = file.read(kMaxPacketBytes + 1);
-    } else {
-        bytes.resize(size);
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = file.read(bytes.data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        if (got != size)
-            throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
+    try {
+        return readFile(file, size, name);
+    } catch (const std::bad_alloc &) {
+        fail(name, QStringLiteral("memória insuficiente para ler o arquivo"));
     }
-    return readInPlace(bytes, name);
 }
+
 
 QByteArray WritePacket(const DataPacket &packet)
 {

@@ -55,8 +55,9 @@ struct DataPacket {
 FieldType FieldTypeFromName(const QString &fieldType);
 QString FieldTypeName(FieldType type);  // "i4", "r8", "string", "date", "boolean"
 
-// Files above this size are refused before they are read.
-constexpr qint64 MaxPacketFileSize = 512LL * 1024 * 1024;
+// Files above this size are refused before they are read: 18 times a 10,000-item proposal, and
+// what a 32-bit process can still hold with the parse alongside.
+constexpr qint64 MaxPacketFileSize = 128LL * 1024 * 1024;
 
 // Parses a packet. Throws EDatabaseError whose message names `sourceName` and the problem.
 DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName);
