@@ -1,23 +1,14 @@
-#include "data/Proposal.h"
+#include "UPrincipal.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include "platform/Application.h"
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    tavo::Proposal proposal(QCoreApplication::applicationDirPath());
-    QTextStream out(stdout);
-    for (const QString &name : {tavo::files::Cotacao, tavo::files::Comercial, tavo::files::Tecnica}) {
-        if (!proposal.Exists(name))
-            continue;
-        tavo::RecordSet &set = name == tavo::files::Tecnica ? *proposal.QTecnica : *proposal.QComercial;
-        try {
-            proposal.LoadFile(set, name);
-            out << name << ": " << set.RecordCount() << " linhas\n";
-        } catch (const tavo::Exception &e) {
-            out << name << ": " << e.Message() << "\n";
-        }
-    }
-    return 0;
+    tavo::Application app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quiravel"));
+    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
+    // The proposal files lie beside the program; there are no arguments and no settings.
+    tavo::TFrm_Principal window(QCoreApplication::applicationDirPath());
+    window.show();
+    return app.exec();
 }

@@ -59,6 +59,9 @@ public:
     // an editor opens. An exception drops the click and goes on to the event loop.
     std::function<void(int row, int column)> onCellClick;
 
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
+
     // Row heights measured since the set was last shown whole (for benchmarks).
     int measuredRows() const { return m_measured; }
     // Whether `column` can be the current cell: focusable and shown.
@@ -108,9 +111,9 @@ private:
     void invalidateHeights();
     void fixVerticalRange();
 
-    DBGridModel *m_model;
-    DBGridDelegate *m_delegate;
-    DBGridFooter *m_footer;
+    DBGridModel *m_model = nullptr;
+    DBGridDelegate *m_delegate = nullptr;
+    DBGridFooter *m_footer = nullptr;
     Options m_options;
     QVector<int> m_heights;   // per row; -1 not measured
     int m_lineHeight = 0;

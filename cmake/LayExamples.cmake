@@ -1,0 +1,10 @@
+# Copies the example proposal files into their folders unless they are there already.
+foreach(pair "Comercial.xml|proposta" "Tecnica.xml|proposta" "cotacao/Cotação.xml|cotacao")
+  string(REPLACE "|" ";" p "${pair}")
+  list(GET p 0 src)
+  list(GET p 1 dir)
+  get_filename_component(name "${src}" NAME)
+  if(NOT EXISTS "${DST}/${dir}/${name}")
+    file(COPY "${SRC}/${src}" DESTINATION "${DST}/${dir}")
+  endif()
+endforeach()

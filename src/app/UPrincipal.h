@@ -1,0 +1,167 @@
+#pragma once
+// The main window: header, command bar, and the commercial and technical tabs.
+#include "commercial/SaveCommand.h"
+#include "data/Proposal.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace tavo {
+
+class DataSource;
+class DBEdit;
+class DBRadioGroup;
+class DBDateEdit;
+class DBGrid;
+class FlatButton;
+class SupplierHeader;
+class TechnicalOptions;
+class ItemSheet;
+
+class TFrm_Principal : public QWidget, private SaveScreen {
+    Q_OBJECT
+public:
+    // `folder` holds the proposal files: the executable's folder in the program.
+    explicit TFrm_Principal(const QString &folder, QWidget *parent = nullptr);
+    ~TFrm_Principal() override;
+
+    // --- controls, by the names of the window's design
+    QFrame *Panel1;
+    QLabel *Label1;
+    DBRadioGroup *DBRadioGroup1;
+    QLabel *lblTipoPessoa;
+    DBEdit *DBEdit1;
+    QLabel *Label14;
+    DBEdit *DBEdit2;
+    QLabel *lblInfo;
+    QLabel *Label3;
+    DBEdit *DBEdit3;
+    QLabel *Label5;
+    DBEdit *DBEdit4;
+    QLabel *Label7;
+    DBEdit *DBEdit6;
+    QLabel *Label4;
+    DBEdit *DBEdit5;
+
+    QFrame *Panel2;
+    QLabel *lData;
+    DBDateEdit *edtData;
+    QLabel *lValidade;
+    DBEdit *edtValidadeProposta;
+    QLabel *Label6;
+    FlatButton *Gravar;
+    FlatButton *Cancelar;
+    FlatButton *Apagar;
+    FlatButton *Pesquisar;
+    FlatButton *spbImprimir;
+    QCheckBox *ckOmiti;
+    QCheckBox *ckImpItemComCotacao;
+    FlatButton *Fechar;
+
+    QTabWidget *PageControl1;
+    QWidget *TabGeral;
+    DBGrid *Grid;
+    QWidget *tabTecnica;
+    QLabel *Label12;
+    QComboBox *ComboBox1;
+    QLabel *Label13;
+    QComboBox *ComboBox2;
+    QLabel *Label10;
+    QComboBox *ComboBox3;
+    QLabel *Label11;
+    QComboBox *ComboBox4;
+    QGroupBox *GroupBox1;
+    QMenu *PopupMenu1;
+
+    // --- non-visual parts
+    Proposal *proposal() const { return m_proposal; }
+    DataSource *dsComercial;
+    DataSource *dsTecnica;
+    DataSource *DsCabecalho;
+    TechnicalOptions *technical() const { return m_technical.get(); }
+    SupplierHeader *header() const { return m_header.get(); }
+    ItemSheet *itemSheet() const { return m_sheet.get(); }
+
+    QString FCNPJ_CPF;
+    double vLote = 0;
+    double FTotalLote = 0;
+
+    // The banner as composed, lines separated by carriage returns.
+    const QString &Banner() const { return m_banner; }
+    bool TabVisible(QWidget *tab) const;
+    // Files found at start-up that could not be read, with the reason.
+    const QStringList &LoadProblems() const { return m_loadProblems; }
+
+    // --- handlers
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormKeyPress(QObject *Sender, QChar &Key);
+    void GravarClick(QObject *Sender = nullptr);
+    void CancelarClick(QObject *Sender = nullptr);
+    void ApagarClick(QObject *Sender = nullptr);
+    void PesquisarClick(QObject *Sender = nullptr);
+    void spbImprimirClick(QObject *Sender = nullptr);
+    void FecharClick(QObject *Sender = nullptr);
+
+    // Supplier header (identification)
+    void BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo);
+    void FormatarCPFCNPJ();
+    void QCabecalhoTIPOPESSOAChange();
+    void DBEdit1Exit();
+    void DBEdit1KeyPress(QChar &Key);
+    void DBEdit2KeyPress(QChar &Key);
+
+    void GravaProposta(bool mostraMensagem);
+
+    // Composes the banner from one row, as the window shows it.
+    static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // SaveScreen
+    QWidget *window() override { return this; }
+    int supplierTypeIndex() override;
+    QString numberAsStored() override;
+    QString nameText() override;
+    void focusSupplierType() override;
+    void focusNumber() override;
+    void focusName() override;
+    bool commercialTabShown() override;
+
+    void buildHeader();
+    void buildCommandBar();
+    void buildPages();
+    void buildMenu();
+    void setTabOrders();
+    void setBanner(const QString &text);
+    void setTabShown(QWidget *tab, bool shown);
+    void reportLoadProblems();
+    void noteLoadProblem(const QString &file, const QString &reason);
+
+    Proposal *m_proposal;
+    std::unique_ptr<SupplierHeader> m_header;
+    std::unique_ptr<TechnicalOptions> m_technical;
+    std::unique_ptr<ItemSheet> m_sheet;
+    QString m_banner;
+    QStringList m_loadProblems;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+} // namespace tavo

@@ -1,0 +1,105 @@
+#include "ItemSheet.h"
+
+#include "platform/DBGrid.h"
+#include "platform/DBGridColumn.h"
+#include "platform/DataSource.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+namespace tavo {
+
+ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
+    : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
+{
+    m_grid->setOptions(DBGrid::sheetOptions());
+    m_grid->setDataSource(dsComercial);
+    auto hidden = [this](const char *field) {
+        const QString f = QString::fromLatin1(field);
+        m_grid->addColumn(QStringLiteral("tv") + f, f, f)->setVisible(false);
+    };
+    auto shown = [this](const char *field, const QString &caption, int width) {
+        const QString f = QString::fromLatin1(field);
+        DBGridColumn *c = m_grid->addColumn(QStringLiteral("tv") + f, caption, f);
+        c->setWidth(width)->setEditable(false)->setFocusable(false);
+        return c;
+    };
+    for (const char *f : {"FORNECEDOR", "ENTIDADE", "NOMEENTIDADE", "EXERCICIO", "TIPOLICITACAO", "LICITACAO",
+                          "FORMAAPURACAO", "DESCTIPOLICITACAO"})
+        hidden(f);
+    shown("LOTE", QStringLiteral("Lote"), -1);
+    shown("ORDEM", QStringLiteral("Ordem"), -1);
+    shown("DESCITEM", QStringLiteral("Item"), 221)->setEditor(DBGridEditor::Memo);
+    shown("UNIDADE", QStringLiteral("Unidade"), 60);
+    shown("QUANTIDADE", QStringLiteral("Quantidade"), -1);
+    shown("VALORMAXIMO", QStringLiteral("Valor Máximo"), 80);
+    shown("VALORPROPOSTA", QStringLiteral("Valor Unitário"), 88)
+        ->setEditable(true)
+        ->setFocusable(true)
+        ->setEditor(DBGridEditor::Currency)
+        ->setDecimals(4)
+        ->setFooter(DBGridFooterKind::Sum);
+    hidden("NUMEROLICITACAO");
+    shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
+    hidden("TIPOPESSOA");
+    shown("OBSPROPOSTA", QStringLiteral("Marca/Especificação"), 152)->setEditable(true)->setFocusable(true);
+    for (const char *f : {"NOME_FORNECEDOR", "NOME_CONTATO", "CNPJ_CPF", "ENDERECO", "INSC_ESTADUAL", "FORMAPAGTO",
+                          "VALIDADE", "PRAZOENTREGA", "TELEFONE", "VALIDADEPROPOSTA", "DATAPROPOSTA", "TIPO",
+                          "DESCLOTE"})
+        hidden(f);
+    m_grid->onCellClick = [this](int row, int column) { tvCellClick(row, column); };
+}
+
+void ItemSheet::setMaximumValueShown(bool shown) { m_grid->column(QStringLiteral("tvVALORMAXIMO"))->setVisible(shown); }
+
+void ItemSheet::tvCellClick(int, int)
+{
+    RecordSet &cab = *m_proposal.QCabecalho;
+    if (!cab.FieldByName(QStringLiteral("CNPJ_CPF"))->IsNull())
+        return;
+    m_numberEdit->setFocus();
+    RecordSet &com = *m_proposal.QComercial;
+    com.Cancel();
+    if (com.Active())
+        com.First();
+    Abort();
+}
+
+void ItemSheet::ZeraValores()
+{
+    RecordSet &com = *m_proposal.QComercial;
+    if (!com.Active())
+        return;
+    Field *desc = com.FieldByName(QStringLiteral("DESCITEM"));
+    Field *valor = com.FieldByName(QStringLiteral("VALORPROPOSTA"));
+    Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
+    const QString lembrado = desc->AsString();
+    const int total = com.RecordCount();
+
+    // A long proposal shows its progress; the sheet is redrawn once, at the end.
+    QProgressDialog progress(QStringLiteral("Zerando os valores dos itens..."), QString(), 0, total, m_grid->window());
+    progress.setWindowTitle(QStringLiteral("Aguarde"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(700);
+    progress.setCancelButton(nullptr);
+    com.DisableControls();
+    try {
+        int n = 0;
+        for (com.First(); !com.Eof(); com.Next()) {
+            com.Edit();
+            valor->SetAsFloat(0);
+            obs->Clear();
+            com.Post();
+            if ((++n & 15) == 0)
+                progress.setValue(n);
+        }
+    } catch (...) {
+        com.EnableControls();
+        throw;
+    }
+    progress.setValue(total);
+    com.EnableControls();
+    com.Locate(QStringLiteral("DESCITEM"), lembrado, loPartialKey);
+}
+
+} // namespace tavo

@@ -1,0 +1,32 @@
+#pragma once
+// The commercial item sheet: the grid's columns, the header guard on clicks,
+// and the zeroing of every price.
+#include "data/Proposal.h"
+
+class QWidget;
+
+namespace tavo {
+
+class DBGrid;
+class DataSource;
+
+class ItemSheet {
+public:
+    // `numberEdit` is the header's CNPJ/CPF edit, where the guard sends the supplier.
+    ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit);
+
+    void setMaximumValueShown(bool shown);
+
+    // Refuses item editing while the header has no CNPJ/CPF.
+    void tvCellClick(int row, int column);
+    // Sets every unit price to 0 and clears every brand, one post (and so one write) per
+    // item, then returns to the remembered item.
+    void ZeraValores();
+
+private:
+    Proposal &m_proposal;
+    DBGrid *m_grid;
+    QWidget *m_numberEdit;
+};
+
+} // namespace tavo
