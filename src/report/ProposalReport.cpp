@@ -1,0 +1,316 @@
+#include "ProposalReport.h"
+
+#include "data/FieldFormat.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace tavo {
+
+namespace {
+
+const QString kComercial = QStringLiteral("QComercial");
+const QString kCabecalho = QStringLiteral("QCabecalho");
+const QString kTotalPicture = QStringLiteral("###,###,##0.0000");
+const QString kTitulo = QStringLiteral("PROPOSTA COMERCIAL");
+const QString kValorProposta = QStringLiteral("Valor Proposta");
+const QString kValorCotacao = QStringLiteral("Valor Cotação");
+
+const ReportFont kTimes14Bold{QStringLiteral("Times New Roman"), 14, true};
+const ReportFont kTimes10Bold{QStringLiteral("Times New Roman"), 10, true};
+const ReportFont kTimes10{QStringLiteral("Times New Roman"), 10, false};
+const ReportFont kTimes8Bold{QStringLiteral("Times New Roman"), 8, true};
+const ReportFont kTimes8{QStringLiteral("Times New Roman"), 8, false};
+const ReportFont kArial8{QStringLiteral("Arial"), 8, false};
+const ReportFont kArial10Bold{QStringLiteral("Arial"), 10, true};
+const ReportFont kArial10{QStringLiteral("Arial"), 10, false};
+const ReportFont kArial12Bold{QStringLiteral("Arial"), 12, true};
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight;
+constexpr ReportSizing kFixed = ReportSizing::Fixed;
+constexpr ReportSizing kFits = ReportSizing::AutoSize;
+constexpr ReportSizing kGrows = ReportSizing::GrowsDown;
+
+ReportControl *shape(ReportControl *c, const ReportFont &font, Qt::Alignment align, ReportSizing sizing,
+                     bool onBand = false)
+{
+    c->setFont(font);
+    c->setAlignment(align);
+    c->setSizing(sizing);
+    c->setCenterOnBand(onBand);
+    return c;
+}
+
+double itemValue(const RecordSet &set)
+{
+    return set.FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat()
+        * set.FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat();
+}
+
+QString text(const RecordSet &set, const char *field)
+{
+    return set.FieldByName(QString::fromLatin1(field))->AsString();
+}
+
+// Day and month with two digits, the year with four, joined by the regional
+// date separator (the first one of the locale's short date format).
+QString DataRegional(const QDate &date)
+{
+    const QLocale locale;
+    QChar sep = QLatin1Char('/');
+    for (const QChar ch : locale.dateFormat(QLocale::ShortFormat)) {
+        if (!ch.isLetter() && ch != QLatin1Char('\'')) {
+            sep = ch;
+            break;
+        }
+    }
+    return locale.toString(date, QStringLiteral("dd%1MM%1yyyy").arg(sep));
+}
+
+} // namespace
+
+int InteiroOuZero(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int digitsFrom = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (t.size() <= digitsFrom)
+        return 0;
+    for (int i = digitsFrom; i < t.size(); ++i)
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const qlonglong value = t.toLongLong(&ok, 10);
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return 0;
+    return int(value);
+}
+
+ProposalReport::ProposalReport(Proposal &proposal, bool omitEntity, double &vLote, double &FTotalLote)
+    : m_proposal(proposal),
+      m_omitEntity(omitEntity),
+      vLote(vLote),
+      FTotalLote(FTotalLote),
+      m_comercial(*proposal.QComercial, true),
+      m_cabecalho(*proposal.QCabecalho, false)
+{
+    build();
+}
+
+void ProposalReport::build()
+{
+    Report &r = m_report;
+    r.setTitle(QStringLiteral("Proposta Comercial"));
+    r.setPageSetup(ReportPageSetup{});   // A4 landscape, 10 mm margins
+    r.setDefaultFont(kArial10);
+    r.setDefaultColor(Qt::black);
+    r.setDataSet(kComercial, &m_comercial);
+    r.addSource(kCabecalho, &m_cabecalho);
+
+    auto label = [](ReportBand *b, const char *name, const QString &caption, QRectF box, const ReportFont &font,
+                    Qt::Alignment align, ReportSizing sizing, bool onBand = false) {
+        return shape(b->addLabel(QString::fromLatin1(name), caption, box), font, align, sizing, onBand);
+    };
+    auto value = [](ReportBand *b, const char *name, QRectF box, const ReportFont &font, Qt::Alignment align,
+                    ReportSizing sizing, bool onBand = false) {
+        return shape(b->addValue(QString::fromLatin1(name), box), font, align, sizing, onBand);
+    };
+    auto field = [](ReportBand *b, const char *name, const QString &source, const char *fieldName, QRectF box,
+                    const ReportFont &font, Qt::Alignment align, ReportSizing sizing, bool onBand = false) {
+        return shape(b->addField(QString::fromLatin1(name), source, QString::fromLatin1(fieldName), box), font,
+                     align, sizing, onBand);
+    };
+
+    // Title.
+    QRBand1 = r.addTitle(QStringLiteral("QRBand1"), 34.7);
+    QRDBText4 = field(QRBand1, "QRDBText4", kCabecalho, "NOMEENTIDADE", {1.6, 1.1, 273.8, 6.1}, kTimes14Bold, kCentre,
+                      kFixed, true);
+    QRLabel1 = label(QRBand1, "QRLabel1", kTitulo, {108.0, 8.2, 61.1, 6.1}, kTimes14Bold, kCentre, kFits, true);
+    QRLLicitacao = value(QRBand1, "QRLLicitacao", {0.3, 16.7, 276.5, 5.3}, kTimes10Bold, kCentre, kFixed, true);
+    label(QRBand1, "QRLabel2", QStringLiteral("Fornecedor:"), {1.9, 24.1, 17.7, 4.2}, kTimes10Bold, kCentre, kFits);
+    field(QRBand1, "QRDBText3", kCabecalho, "NOME_FORNECEDOR", {21.2, 24.3, 151.9, 4.2}, kTimes10, kLeft, kFixed);
+    label(QRBand1, "QRLabel22", QStringLiteral("CNPJ/CPF:"), {172.0, 24.1, 18.0, 4.2}, kTimes10Bold, kLeft, kFixed);
+    field(QRBand1, "QRDBText5", kCabecalho, "CNPJ_CPF", {190.5, 24.1, 34.1, 4.2}, kTimes10, kLeft, kFixed);
+    label(QRBand1, "QRLabel24", QStringLiteral("Insc. Estadual:"), {225.4, 24.1, 21.4, 4.2}, kTimes10Bold, kLeft,
+          kFixed);
+    field(QRBand1, "QRDBText18", kCabecalho, "INSC_ESTADUAL", {247.1, 24.1, 28.8, 4.2}, kTimes10, kLeft, kFixed);
+    label(QRBand1, "QRLabel7", QStringLiteral("Endereço:"), {4.8, 29.1, 14.8, 4.2}, kTimes10Bold, kLeft, kFixed);
+    field(QRBand1, "QRDBText7", kCabecalho, "ENDERECO", {20.1, 29.1, 154.8, 4.2}, kTimes10, kLeft, kFixed);
+    label(QRBand1, "QRLabel6", QStringLiteral("Contato:"), {174.9, 29.1, 12.7, 4.2}, kTimes10Bold, kLeft, kFixed);
+    field(QRBand1, "QRDBText1", kCabecalho, "NOME_CONTATO", {187.9, 29.1, 48.7, 4.2}, kTimes10, kLeft, kFixed);
+    label(QRBand1, "QRLabel23", QStringLiteral("Telefone:"), {236.5, 29.1, 14.0, 4.2}, kTimes10Bold, kLeft, kFixed);
+    field(QRBand1, "QRDBText2", kCabecalho, "TELEFONE", {250.8, 29.1, 25.9, 4.2}, kTimes10, kLeft, kFixed);
+
+    // Lot header, with the column headings: there is no page header.
+    QRGroup1 = r.addGroupHeader(QStringLiteral("QRGroup1"), 10.1,
+                                [this] { return m_comercial.value(QStringLiteral("LOTE")); });
+    QRGroup1->addLine(QStringLiteral("QRShape2"), {0.3, 0.3, 276.2, 0.3});
+    label(QRGroup1, "QRLabel8", QStringLiteral("Lote :"), {2.1, 0.8, 9.5, 4.5}, kTimes10Bold, kLeft, kFixed);
+    field(QRGroup1, "QRDBText6", kComercial, "LOTE", {10.8, 1.1, 13.5, 4.0}, kArial8, kLeft, kGrows);
+    label(QRGroup1, "QRLabel26", QStringLiteral("Descrição :"), {25.9, 0.8, 17.7, 4.5}, kTimes10Bold, kLeft, kFixed);
+    field(QRGroup1, "QRDBText17", kComercial, "DESCLOTE", {43.9, 1.3, 102.9, 4.0}, kArial8, kLeft, kGrows);
+    label(QRGroup1, "QRLabel10", QStringLiteral("Ordem"), {2.1, 5.6, 10.1, 3.7}, kTimes8Bold, kLeft, kFits);
+    label(QRGroup1, "QRLabel11", QStringLiteral("Item"), {13.2, 5.6, 6.6, 3.7}, kTimes8Bold, kLeft, kFits);
+    label(QRGroup1, "QRLabel9", QStringLiteral("Unidade:"), {101.9, 5.6, 22.5, 3.7}, kTimes8Bold, kLeft, kFixed);
+    label(QRGroup1, "QRLabel12", QStringLiteral("Quantidade"), {130.4, 5.6, 17.7, 3.7}, kTimes8Bold, kLeft, kFixed);
+    QRLabel13 = label(QRGroup1, "QRLabel13", QStringLiteral("Valor Máximo"), {150.5, 5.6, 20.4, 3.7}, kTimes8Bold,
+                      kLeft, kFixed);
+    QRLabel14 = label(QRGroup1, "QRLabel14", kValorProposta, {173.3, 5.6, 22.5, 3.7}, kTimes8Bold, kLeft, kFixed);
+    label(QRGroup1, "QRLabel15", QStringLiteral("Valor Total"), {201.3, 5.6, 15.6, 3.7}, kTimes8Bold, kLeft, kFits);
+    label(QRGroup1, "QRLabel16", QStringLiteral("Marca/Especificação"), {218.8, 5.6, 30.4, 3.7}, kTimes8Bold, kLeft,
+          kFixed);
+
+    // One line per item.
+    QRBand2 = r.addDetail(QStringLiteral("QRBand2"), 4.0);
+    field(QRBand2, "QRDBText9", kComercial, "ORDEM", {2.1, 0.0, 8.7, 4.0}, kTimes8, kCentre, kFixed);
+    field(QRBand2, "QRDBText10", kComercial, "DESCITEM", {11.4, 0.0, 90.5, 4.0}, kArial8, kLeft, kGrows);
+    field(QRBand2, "QRDBText11", kComercial, "UNIDADE", {102.1, 0.0, 22.5, 4.0}, kTimes8, kLeft, kFixed);
+    field(QRBand2, "QRDBText12", kComercial, "QUANTIDADE", {125.4, 0.0, 22.2, 4.0}, kTimes8, kRight, kFixed);
+    QRDBText13 = field(QRBand2, "QRDBText13", kComercial, "VALORMAXIMO", {147.9, 0.0, 22.5, 4.0}, kTimes8, kRight,
+                       kFixed);
+    field(QRBand2, "QRDBText14", kComercial, "VALORPROPOSTA", {170.9, 0.0, 22.5, 4.0}, kTimes8, kRight, kFixed);
+    field(QRBand2, "QRDBText15", kComercial, "VALORITEM", {194.2, 0.0, 22.5, 4.0}, kTimes8, kRight, kFixed);
+    field(QRBand2, "QRDBText16", kComercial, "OBSPROPOSTA", {218.8, 0.0, 57.9, 4.0}, kTimes8, kLeft, kFixed);
+
+    // Lot footer, printed with the lot's last item current.
+    QRBand3 = r.addGroupFooter(QStringLiteral("QRBand3"), 6.3, QRGroup1);
+    label(QRBand3, "QRLabel17", QStringLiteral("Lote = "), {188.4, 1.1, 11.9, 4.5}, kArial10Bold, kLeft, kFits);
+    field(QRBand3, "QRDBText8", kComercial, "LOTE", {201.1, 1.1, 6.6, 4.5}, kTimes10, kLeft, kFixed);
+    label(QRBand3, "QRLabel3", QStringLiteral("Valor:"), {207.4, 1.1, 10.3, 4.5}, kArial10Bold, kLeft, kFits);
+    QRLabel4 = value(QRBand3, "QRLabel4", {218.8, 1.1, 48.2, 4.5}, kArial10Bold, kLeft, kFixed);
+
+    // Summary: total, terms and the lines to sign on.
+    QRBand4 = r.addSummary(QStringLiteral("QRBand4"), 113.5);
+    label(QRBand4, "QRLabel18", QStringLiteral("Valor Total = "), {188.4, 26.2, 27.8, 5.3}, kArial12Bold, kLeft,
+          kFixed);
+    QRLabel5 = value(QRBand4, "QRLabel5", {217.0, 26.2, 59.8, 5.3}, kArial12Bold, kLeft, kFixed);
+    label(QRBand4, "QRLPraxoMaxMaterialCaption", QStringLiteral("Prazo máximo de Entrega dos Materiais ofertados: "),
+          {2.1, 48.9, 86.3, 4.5}, kArial10Bold, kLeft, kFits);
+    QRLPrazoMaxMaterial = value(QRBand4, "QRLPrazoMaxMaterial", {89.2, 48.9, 80.2, 4.5}, kArial10, kLeft, kFixed);
+    label(QRBand4, "QRLPrazoMaxValidadeCaption", QStringLiteral("Prazo máximo de Validade da Proposta: "),
+          {2.1, 53.2, 69.6, 4.5}, kArial10Bold, kLeft, kFits);
+    QRLPrazoMaxValidade = value(QRBand4, "QRLPrazoMaxValidade", {72.0, 53.2, 17.2, 4.5}, kArial10, kLeft, kFits);
+    label(QRBand4, "QRLCondPagCaption", QStringLiteral("Condições de Pagamento:"), {2.1, 57.4, 44.5, 4.5},
+          kArial10Bold, kLeft, kFits);
+    qrFormaPagto = value(QRBand4, "qrFormaPagto", {48.2, 57.4, 225.2, 22.2}, kArial10, kLeft, kFixed);
+    label(QRBand4, "QRLabel19", QStringLiteral("Validade Proposta:"), {2.1, 80.7, 32.3, 4.5}, kArial10Bold, kLeft,
+          kFits);
+    QRLdtvalidade = value(QRBand4, "QRLdtvalidade", {35.5, 80.7, 68.3, 4.5}, kArial10, kLeft, kFixed);
+    label(QRBand4, "QRLabel20", QStringLiteral("Data Proposta:"), {2.1, 84.9, 24.9, 4.5}, kArial10Bold, kLeft, kFits);
+    QRLdtProposta = value(QRBand4, "QRLdtProposta", {27.8, 84.9, 68.8, 4.5}, kArial10, kLeft, kFixed);
+    QRBand4->addLine(QStringLiteral("QRShape1"), {32.5, 102.1, 70.6, 0.3});
+    field(QRBand4, "QRDBText20", kCabecalho, "NOME_FORNECEDOR", {15.3, 102.4, 107.2, 4.2}, kTimes10, kCentre, kFixed);
+    label(QRBand4, "QRLabel25", QStringLiteral("Carimbo CNPJ:"), {41.0, 106.1, 25.7, 4.5}, kArial10Bold, kLeft, kFits);
+    field(QRBand4, "QRDBText19", kCabecalho, "CNPJ_CPF", {67.5, 106.1, 40.5, 4.2}, kTimes10, kLeft, kFixed);
+    QRBand4->addLine(QStringLiteral("QRShape3"), {169.3, 102.1, 70.6, 0.3});
+    label(QRBand4, "QRLabel21", QStringLiteral("Assinatura"), {169.3, 102.7, 70.9, 4.5}, kArial10, kCentre, kFixed);
+
+    r.beforePrint = [this](Report &) { QuickRep1BeforePrint(); };
+    QRBand1->beforePrint = [this](ReportBand &) { QRBand1BeforePrint(); };
+    QRBand2->beforePrint = [this](ReportBand &) { QRBand2BeforePrint(); };
+    QRBand4->beforePrint = [this](ReportBand &) { QRBand4BeforePrint(); };
+}
+
+ReportDocument ProposalReport::generate() { return m_report.generate(); }
+
+void ProposalReport::Preview(QWidget *parent)
+{
+    ReportPreview preview(generate(), parent);
+    preview.setPdfFileName(m_proposal.PathOf(PdfFileName()));
+    preview.exec();
+}
+
+void ProposalReport::QuickRep1BeforePrint()
+{
+    // A centred box as wide as the name; with no width it prints nothing.
+    if (m_omitEntity) {
+        QRDBText4->setAutoSize(false);
+        QRDBText4->setWidth(0);
+    } else {
+        QRDBText4->setAutoSize(true);
+    }
+
+    // The item sheet must not follow the walk, nor stay where it ended.
+    RecordSet &c = *m_proposal.QComercial;
+    double total = 0;
+    if (c.Active()) {
+        c.DisableControls();
+        struct Resume {
+            RecordSet &set;
+            ~Resume() { set.EnableControls(); }
+        } resume{c};
+        const RecordSet::Bookmark mark = c.GetBookmark();
+        for (c.First(); !c.Eof(); c.Next())
+            total += itemValue(c);
+        if (mark)
+            c.GotoBookmark(mark);
+        c.FreeBookmark(mark);
+    }
+    QRLabel5->setText(FormatFloat(kTotalPicture, total));
+    FTotalLote = 0;
+}
+
+void ProposalReport::QRBand1BeforePrint()
+{
+    const RecordSet &c = *m_proposal.QComercial;
+    const QString licitacao = text(c, "DESCTIPOLICITACAO") + QStringLiteral("  ") + text(c, "NUMEROLICITACAO")
+        + QStringLiteral(" / ") + text(c, "EXERCICIO");
+    if (c.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1) {
+        QRLLicitacao->setText(licitacao);
+        QRLabel1->setText(QString());
+        QRLabel14->setText(kValorCotacao);
+        QRLabel13->setColor(Qt::white);
+        QRDBText13->setColor(Qt::white);
+    } else {
+        // Put the design back, in case an earlier generation was a quotation.
+        QRLLicitacao->setText(QStringLiteral("Licitação: ") + licitacao);
+        QRLabel1->setText(kTitulo);
+        QRLabel14->setText(kValorProposta);
+        QRLabel13->setColor(QColor());
+        QRDBText13->setColor(QColor());
+    }
+}
+
+void ProposalReport::QRBand2BeforePrint()
+{
+    const RecordSet &c = *m_proposal.QComercial;
+    const int lote = c.FieldByName(QStringLiteral("LOTE"))->AsInteger();
+    if (lote != vLote) {
+        vLote = lote;
+        FTotalLote = 0;
+    }
+    FTotalLote += itemValue(c);
+    QRLabel4->setText(FormatFloat(kTotalPicture, FTotalLote));
+}
+
+void ProposalReport::QRBand4BeforePrint()
+{
+    const RecordSet &c = *m_proposal.QComercial;
+    const RecordSet &cab = *m_proposal.QCabecalho;
+
+    const QString prazo = text(c, "PRAZOENTREGA");
+    const int dias = InteiroOuZero(prazo);
+    QRLPrazoMaxMaterial->setText(dias >= 2   ? prazo + QStringLiteral(" Dias")
+                                 : dias == 1 ? prazo + QStringLiteral(" Dia")
+                                             : QString());
+
+    QRLdtvalidade->setText(text(cab, "VALIDADEPROPOSTA") + QStringLiteral(" Dias."));
+
+    // An empty date prints neither the date nor the expiry date.
+    const QDate data = cab.FieldByName(QStringLiteral("DATAPROPOSTA"))->AsDate();
+    if (data.isValid()) {
+        QRLdtProposta->setText(DataRegional(data));
+        QRLPrazoMaxValidade->setText(
+            DataRegional(data.addDays(cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->AsInteger())));
+    } else {
+        QRLdtProposta->setText(QString());
+        QRLPrazoMaxValidade->setText(QString());
+    }
+
+    qrFormaPagto->setText(text(c, "FORMAPAGTO"));
+}
+
+} // namespace tavo
