@@ -445,7 +445,15 @@ void RecordSet::LoadFromPacket(DataPacket packet, const QString &source)
         if (role[i] == 1)
             continue;
         Row r;
-        r.values = std::move(pr.values);
+        if (calc) {
+            // Room for the calculated columns from the start: growing later would
+            // round every row's block up and copy it.
+            r.values.reserve(width);
+            for (QVariant &v : pr.values)
+                r.values.append(std::move(v));
+        } else {
+            r.values = std::move(pr.values);
+        }
         if (r.values.size() != fresh->storedCount)
             r.values.resize(fresh->storedCount);
         switch (pr.rowState) {
