@@ -54,7 +54,10 @@ void DBEdit::showField()
         const QString t = fieldText(*f, m_focused && m_link->canModify());
         if (t != text())
             setText(t);
-        setMaxLength(f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 32767);
+        // Setting the length again would drop the selection.
+        const int length = f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 32767;
+        if (maxLength() != length)
+            setMaxLength(length);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -44,7 +45,8 @@ public:
         }
         m_target = w;
         const int generation = ++m_generation;
-        // The hold lasts while the event that moved the focus is handled.
+        // The hold lasts while the event that moved the focus is handled, and
+        // ends when the control is left again.
         QTimer::singleShot(0, this, [this, generation] {
             if (generation == m_generation)
                 release();
@@ -80,6 +82,11 @@ protected:
                 m_turnedBack = nullptr;
                 return true;
             }
+            // The held control is being left again: its exit check decides anew.
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+            if (m_target && w == focusTarget(m_target) && r != Qt::ActiveWindowFocusReason
+                && r != Qt::PopupFocusReason)
+                release();
             return false;
         }
         QWidget *target = m_target;

@@ -11,10 +11,10 @@ namespace tavo {
 void FocusNext(QWidget *window, bool forward = true);
 
 // For an exit check that fails: puts the focus back on w at once and, until
-// the current event has been handled, turns back any focus that arrives at
-// another control of w's window. An exit check that runs on every focus-out
-// and holds the focus while the value is wrong thus keeps the focus on w
-// until the value is right.
+// the current event has been handled or w is left again, turns back any focus
+// that arrives at another control of w's window. An exit check that runs on
+// every focus-out and holds the focus while the value is wrong thus keeps the
+// focus on w until the value is right.
 void HoldFocus(QWidget *w);
 // Ends a hold before its time.
 void ReleaseFocusHold();

@@ -43,7 +43,7 @@ void MaskEdit::setEditMask(const QString &mask)
     const QString stored = storedText();
     m_maskText = mask;
     m_mask = EditMask::parse(mask);
-    if (isMasked())
+    if (isMasked() && maxLength() != 32767)
         setMaxLength(32767);
     setStoredText(stored);
 }
@@ -361,10 +361,19 @@ void MaskEdit::textEditedElsewhere(const QString &t)
 void MaskEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    // Entering by keyboard or from code selects all, as a click does not.
+    // Entering selects all, unless by a click or when coming back from
+    // another window or a menu, where the selection stays as it was.
     const Qt::FocusReason r = e->reason();
-    if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
+    const bool back = m_away && (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason);
+    m_away = false;
+    if (r != Qt::MouseFocusReason && !back)
         selectAll();
+}
+
+void MaskEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    m_away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
 }
 
 } // namespace tavo

@@ -39,6 +39,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
     // Asked before a change by the user; false refuses it.
@@ -65,6 +66,7 @@ private:
     EditMask m_mask;
     bool m_blankWhenEmpty = false;
     bool m_inKey = false;
+    bool m_away = false;   // lost the focus to another window or a menu
 };
 
 } // namespace tavo
