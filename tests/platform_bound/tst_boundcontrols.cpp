@@ -264,6 +264,11 @@ void TestBoundControls::typingIsWrittenOnExitOrPost()
     QCOMPARE(f.state(), DataSetState::Edit);
     QCOMPARE(f.field("NOME")->AsString(), "Ana");   // not yet
 
+    // A write of another field leaves the typing alone.
+    f.field("INSC")->SetAsString("77");
+    QCOMPARE(next->text(), "77");
+    QCOMPARE(name->text(), "Maria");
+
     if (how == "exit") {
         QTest::keyClick(name, Qt::Key_Tab);
         QVERIFY(next->hasFocus());
