@@ -24,6 +24,9 @@ DBEdit::DBEdit(DataSource *source, const QString &field, QWidget *parent) : DBEd
     m_link->setDataSource(source);
 }
 
+// The link outlives this part of the box: it must not call back into it.
+DBEdit::~DBEdit() { m_link->onDataChange = m_link->onUpdateData = m_link->onFieldChange = nullptr; }
+
 QString DBEdit::maskFor(const Field &field) const { return field.EditMask(); }
 
 QString DBEdit::fieldText(const Field &field, bool editing) const

@@ -15,6 +15,7 @@ class DBEdit : public MaskEdit {
 public:
     explicit DBEdit(QWidget *parent = nullptr);
     DBEdit(DataSource *source, const QString &field, QWidget *parent = nullptr);
+    ~DBEdit() override;
 
     DataSource *dataSource() const { return m_link->dataSource(); }
     void setDataSource(DataSource *source) { m_link->setDataSource(source); }

@@ -22,6 +22,8 @@ DBRadioGroup::DBRadioGroup(QWidget *parent)
     };
 }
 
+DBRadioGroup::~DBRadioGroup() { m_link->onDataChange = m_link->onUpdateData = nullptr; }
+
 void DBRadioGroup::setItems(const QStringList &items)
 {
     m_items = items;

@@ -17,6 +17,7 @@ class DBRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     explicit DBRadioGroup(QWidget *parent = nullptr);
+    ~DBRadioGroup() override;
 
     DataSource *dataSource() const { return m_link->dataSource(); }
     void setDataSource(DataSource *source) { m_link->setDataSource(source); }
