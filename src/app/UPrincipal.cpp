@@ -424,11 +424,10 @@ void TFrm_Principal::FormCreate()
             m_technical->Lote();
             m_technical->ComboBox1Change(this);
         } catch (const Exception &e) {
-            if (!m_proposal->QTecnica->Active())
-                noteLoadProblem(files::Tecnica, e.Message());
+            // Also a file that loads but cannot be shown (two options of one score).
+            noteLoadProblem(files::Tecnica, e.Message());
         } catch (const std::exception &e) {
-            if (!m_proposal->QTecnica->Active())
-                noteLoadProblem(files::Tecnica, QString::fromLocal8Bit(e.what()));
+            noteLoadProblem(files::Tecnica, QString::fromLocal8Bit(e.what()));
         }
     }
     // 5. and 6.
@@ -621,6 +620,8 @@ void TFrm_Principal::CancelarClick(QObject *)
 {
     try {
         m_proposal->RecarregarArquivos();
+        // The marks not yet written are gone with the reload.
+        m_technical->MarksSaved();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {

@@ -1,0 +1,270 @@
+// The item sheet in the window: the header guard, a typed price posted and written at
+// once with totals and footers following, no inserting or deleting, the zeroing and its
+// questions, and the save command's focus and failure message.
+#include "ProposalFixture.h"
+
+#include "app/UExceptions.h"
+#include "app/UPrincipal.h"
+#include "platform/Application.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBGridModel.h"
+#include "platform/DBRadioGroup.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "technical/TechnicalOptions.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tavo;
+using fixture::Item;
+
+namespace {
+
+QList<QVariantMap> items(const QVariantMap &first, int count = 5)
+{
+    QList<QVariantMap> rows;
+    for (int i = 0; i < count; ++i)
+        rows << Item(1 + i / 3, 1 + i % 3, QStringLiteral("Item %1").arg(i + 1), i + 1,
+                     {{"VALORPROPOSTA", 10.0 * (i + 1)}, {"OBSPROPOSTA", "Marca"}});
+    rows[0].insert(first);
+    return rows;
+}
+
+struct Sheet {
+    fixture::Folder folder;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<TFrm_Principal> w;
+    explicit Sheet(const QVariantMap &first, bool tecnica = false, int count = 5)
+    {
+        folder.comercial(items(first, count));
+        if (tecnica)
+            folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
+        w = std::make_unique<TFrm_Principal>(folder.dir.path());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window not active");
+        QCoreApplication::processEvents();
+    }
+    RecordSet &com() { return *w->proposal()->QComercial; }
+    DBGrid *grid() { return w->Grid; }
+    int col(const char *name) { return grid()->columnIndex(QString::fromLatin1(name)); }
+    QPoint centre(int row, const char *column)
+    {
+        return grid()->visualRect(grid()->gridModel()->index(row, col(column))).center();
+    }
+    void click(int row, const char *column) { QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre(row, column)); }
+    QLineEdit *editor() { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); }
+    double value(int row, const char *field) { return com().ValueAt(row, com().FieldByName(QString::fromLatin1(field))->Index()).toDouble(); }
+    QString footer(const char *column) { return grid()->gridModel()->footerText(col(column)); }
+    int writes() { return w->proposal()->WriteCount(); }
+};
+
+} // namespace
+
+class TestItemSheet : public QObject {
+    Q_OBJECT
+private slots:
+    void columnsAsDesigned()
+    {
+        Sheet s(fixture::Supplier());
+        const QStringList shown = {"tvLOTE", "tvORDEM", "tvDESCITEM", "tvUNIDADE", "tvQUANTIDADE",
+                                   "tvVALORMAXIMO", "tvVALORPROPOSTA", "tvVALORITEM", "tvOBSPROPOSTA"};
+        QStringList visible;
+        for (DBGridColumn *c : s.grid()->gridModel()->columns())
+            if (c->visible())
+                visible << c->name();
+        QCOMPARE(visible, shown);
+        QCOMPARE(s.grid()->gridModel()->columns().size(), 32);  // every field but VALIDAMARCAESP
+        QCOMPARE(s.grid()->column(QStringLiteral("tvVALORPROPOSTA"))->caption(), QStringLiteral("Valor Unitário"));
+        QCOMPARE(s.grid()->columnWidth(s.col("tvDESCITEM")), 221);
+        QVERIFY(s.grid()->canFocusColumn(s.col("tvVALORPROPOSTA")));
+        QVERIFY(s.grid()->canFocusColumn(s.col("tvOBSPROPOSTA")));
+        QVERIFY(!s.grid()->canFocusColumn(s.col("tvVALORITEM")));
+        QVERIFY(!s.grid()->canFocusColumn(s.col("tvLOTE")));
+    }
+
+    void withoutANumberAClickGoesToTheHeader()
+    {
+        Sheet s(fixture::Supplier(QStringLiteral("J"), QString()));
+        s.com().MoveTo(2);
+        s.com().Edit();
+        s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->SetAsString(QStringLiteral("não gravar"));
+        const int writes = s.writes();
+        s.click(3, "tvVALORPROPOSTA");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        QVERIFY(!s.grid()->isEditing());
+        QCOMPARE(s.com().RecNo(), 0);
+        QCOMPARE(s.writes(), writes);  // the pending change was dropped, not posted
+        s.com().MoveTo(2);
+        QCOMPARE(s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->AsString(), QStringLiteral("Marca"));
+        QCOMPARE(s.boxes.count(), 0);
+    }
+
+    void aTypedPriceIsPostedAndWrittenAtOnce()
+    {
+        Sheet s(fixture::Supplier());
+        QCOMPARE(s.footer("tvVALORPROPOSTA"), QStringLiteral("150,0000"));  // 10+20+30+40+50
+        QCOMPARE(s.footer("tvVALORITEM"), QStringLiteral("550,00"));        // 10·1+20·2+30·3+40·4+50·5
+        const int writes = s.writes();
+        s.click(1, "tvVALORPROPOSTA");
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("12,5"));
+        QTest::keyClick(ed, Qt::Key_Tab);
+        QTRY_COMPARE(s.writes(), writes + 1);
+        QCOMPARE(s.value(1, "VALORPROPOSTA"), 12.5);
+        QCOMPARE(s.value(1, "VALORITEM"), 25.0);
+        QCOMPARE(s.footer("tvVALORPROPOSTA"), QStringLiteral("142,5000"));
+        QCOMPARE(s.footer("tvVALORITEM"), QStringLiteral("535,00"));
+        // The file holds it.
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->MoveTo(1);
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 12.5);
+        // Tab went on to the brand of the same item.
+        QCOMPARE(s.grid()->currentIndex().column(), s.col("tvOBSPROPOSTA"));
+    }
+
+    void noKeyInsertsOrDeletes()
+    {
+        Sheet s(fixture::Supplier());
+        s.grid()->setFocus();
+        s.com().Last();
+        const int writes = s.writes();
+        for (auto key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Down, Qt::Key_Down})
+            QTest::keyClick(s.grid(), key);
+        QTest::keyClick(s.grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.com().RecordCount(), 5);
+        QCOMPARE(s.com().State(), DataSetState::Browse);
+        QCOMPARE(s.writes(), writes);
+    }
+
+    void zeroingAsksAndReturnsToTheItem()
+    {
+        Sheet s(fixture::Supplier());
+        s.com().MoveTo(3);
+        const int writes = s.writes();
+        s.boxes.answers.enqueue(false);
+        s.w->ApagarClick();
+        QCOMPARE(s.boxes.count(), 1);
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Você deseja zerar todos os valores dos itens?"));
+        QCOMPARE(s.writes(), writes);
+        QCOMPARE(s.value(0, "VALORPROPOSTA"), 10.0);
+
+        s.boxes.answers.enqueue(true);
+        s.w->ApagarClick();
+        QCOMPARE(s.writes(), writes + 5);  // one write per item
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(s.value(r, "VALORPROPOSTA"), 0.0);
+            QVERIFY(!s.com().ValueAt(r, s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->Index()).isValid());
+        }
+        QCOMPARE(s.com().RecNo(), 3);
+        QCOMPARE(s.grid()->currentIndex().row(), 3);
+        QCOMPARE(s.footer("tvVALORITEM"), QStringLiteral("0,00"));
+    }
+
+    void zeroingQuestions_data()
+    {
+        QTest::addColumn<bool>("tecnica");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("both") << true
+                              << "Você deseja realmente zerar a proposta comercial e a proposta técnica de todos os itens?";
+        QTest::newRow("commercial") << false << "Você deseja zerar todos os valores dos itens?";
+    }
+    void zeroingQuestions()
+    {
+        QFETCH(bool, tecnica);
+        QFETCH(QString, question);
+        Sheet s(fixture::Supplier(), tecnica);
+        s.boxes.answers.enqueue(true);
+        s.w->ApagarClick();
+        QCOMPARE(s.boxes.texts().first(), question);
+        if (tecnica) {
+            RecordSet &t = *s.w->proposal()->QTecnica;
+            t.SetFiltered(false);
+            for (t.First(); !t.Eof(); t.Next())
+                QCOMPARE(t.FieldByName(QStringLiteral("MARCADA"))->AsString(), QStringLiteral("N"));
+            for (QRadioButton *b : s.w->technical()->optionButtons())
+                QVERIFY(!b->isChecked());
+        }
+    }
+
+    void zeroingWithOnlyATechnicalFile()
+    {
+        fixture::Folder folder;
+        folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        w.show();
+        boxes.answers.enqueue(true);
+        w.ApagarClick();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Você deseja realmente zerar a proposta técnica de todos os itens?")});
+        QVERIFY(w.technical()->MarksPending());
+    }
+
+    void saveChecksMoveTheFocus()
+    {
+        Sheet s(fixture::Supplier(QStringLiteral("S"), QStringLiteral("52998224725")));
+        QVERIFY_THROWS_EXCEPTION(EAbort, s.w->GravarClick());
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Informe o Tipo do Fornecedor !"));
+        QTRY_VERIFY(s.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.w->DBRadioGroup1);
+    }
+
+    void aFailedWriteNamesTheSave()
+    {
+        Sheet s(fixture::Supplier());
+        s.com().First();
+        QFile::setPermissions(s.folder.path(files::Comercial), QFile::ReadOwner);
+        try {
+            s.w->GravarClick();
+            QFAIL("the save did not fail");
+        } catch (const ETavoException &e) {
+            QVERIFY(e.Message().startsWith(QStringLiteral("Erro ao salvar arquivo físico\r")));
+        }
+        QVERIFY(QFile::exists(s.folder.path(files::backupName(files::Comercial))));
+        QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+    }
+
+    void closingWithUnwrittenMarksAsks()
+    {
+        Sheet s(fixture::Supplier(), true);
+        QList<QRadioButton *> buttons = s.w->technical()->optionButtons();
+        QCOMPARE(buttons.size(), 2);
+        s.w->PageControl1->setCurrentWidget(s.w->tabTecnica);
+        QTRY_VERIFY(buttons[1]->isVisible());
+        QTest::mouseClick(buttons[1], Qt::LeftButton, {}, QPoint(6, buttons[1]->height() / 2));
+        QVERIFY(buttons[1]->isChecked());
+        QVERIFY(s.w->technical()->MarksPending());
+        s.boxes.answers.enqueue(true);
+        s.w->close();
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QTecnica, files::Tecnica);
+        reread.QTecnica->Last();
+        QCOMPARE(reread.QTecnica->FieldByName(QStringLiteral("MARCADA"))->AsString(), QStringLiteral("S"));
+        // Without pending marks closing is silent.
+        Sheet quiet(fixture::Supplier(), true);
+        quiet.w->close();
+        QCOMPARE(quiet.boxes.count(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    tavo::Application app(argc, argv);
+    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
+    tavo::Application::setTestLocale();
+    TestItemSheet t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_itemsheet.moc"
