@@ -110,9 +110,14 @@ void ProposalReport::build()
     r.setDataSet(kComercial, &m_comercial);
     r.addSource(kCabecalho, &m_cabecalho);
 
+    // Captions stay on their one line: some boxes of the design are a little
+    // narrower than the text at print resolution, and a wrap would drop the
+    // second word ("Insc. Estadual:") instead of the end of the colon.
     auto label = [](ReportBand *b, const char *name, const QString &caption, QRectF box, const ReportFont &font,
                     Qt::Alignment align, ReportSizing sizing, bool onBand = false) {
-        return shape(b->addLabel(QString::fromLatin1(name), caption, box), font, align, sizing, onBand);
+        ReportControl *c = shape(b->addLabel(QString::fromLatin1(name), caption, box), font, align, sizing, onBand);
+        c->setWordWrap(false);
+        return c;
     };
     auto value = [](ReportBand *b, const char *name, QRectF box, const ReportFont &font, Qt::Alignment align,
                     ReportSizing sizing, bool onBand = false) {
@@ -310,7 +315,25 @@ void ProposalReport::QRBand4BeforePrint()
         QRLPrazoMaxValidade->setText(QString());
     }
 
-    qrFormaPagto->setText(text(c, "FORMAPAGTO"));
+    qrFormaPagto->setText(FormaPagto());
+}
+
+QString ProposalReport::FormaPagto() const
+{
+    RecordSet &c = *m_proposal.QComercial;
+    const QString own = text(c, "FORMAPAGTO");
+    if (!own.isEmpty() || !c.Active())
+        return own;
+    // The body's file may carry the proposal terms on its first item only,
+    // which the priced-only filter can hide; the walk is over by now, so the
+    // cursor is free to move.
+    const int column = c.FieldByName(QStringLiteral("FORMAPAGTO"))->Index();
+    if (!c.Filtered())
+        return c.ValueAt(0, column).toString();
+    c.SetFiltered(false);
+    const QString first = c.ValueAt(0, column).toString();
+    c.SetFiltered(true);
+    return first;
 }
 
 } // namespace tavo

@@ -45,6 +45,8 @@ public:
 
 private:
     void build();
+    // The terms of the last printed item, else those of the first item.
+    QString FormaPagto() const;
 
     Proposal &m_proposal;
     bool m_omitEntity;
