@@ -165,6 +165,8 @@ struct RecordSet::Impl {
     int calcCount = 0;
     QVector<Row> rows;
 
+    QVector<int> sorted;      // storage indexes of live rows in index order, filter aside
+    bool sortedValid = false;
     QVector<int> view;   // storage indexes of visible rows, in index order
     int pos = -1;        // position in view
 
@@ -702,6 +704,8 @@ void RecordSet::EmptyDataSet()
         Cancel();
     d->rows.clear();
     d->view.clear();
+    d->sorted.clear();
+    d->sortedValid = true;
     d->pos = -1;
     m_eof = m_bof = true;
     notifyDataSetChanged();
@@ -735,6 +739,7 @@ void RecordSet::CancelUpdates()
         kept.append(std::move(r));
     }
     d->rows = std::move(kept);
+    d->sortedValid = false;
     rebuildView();
     d->pos = d->view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -771,23 +776,39 @@ bool RecordSet::rowVisible(int storageIndex) const
 
 void RecordSet::rebuildView()
 {
-    d->view.clear();
-    d->view.reserve(d->rows.size());
-    for (int i = 0; i < d->rows.size(); ++i)
-        if (rowVisible(i))
-            d->view.append(i);
-    if (!d->sortColumns.isEmpty()) {
-        const QVector<int> &cols = d->sortColumns;
-        const QVector<Row> &rows = d->rows;
-        std::stable_sort(d->view.begin(), d->view.end(), [&](int a, int b) {
-            for (int c : cols) {
-                const int r = compareValues(rows[a].values[c], rows[b].values[c]);
-                if (r)
-                    return r < 0;
-            }
-            return false;
-        });
+    // The sorted order of all live rows is kept between filter changes, which
+    // happen far more often than changes of a sort key.
+    if (!d->sortedValid) {
+        d->sorted.clear();
+        d->sorted.reserve(d->rows.size());
+        for (int i = 0; i < d->rows.size(); ++i) {
+            const RowStatus st = d->rows[i].status;
+            if (st != RowStatus::Deleted && st != RowStatus::Discarded)
+                d->sorted.append(i);
+        }
+        if (!d->sortColumns.isEmpty()) {
+            const QVector<int> &cols = d->sortColumns;
+            const QVector<Row> &rows = d->rows;
+            std::stable_sort(d->sorted.begin(), d->sorted.end(), [&](int a, int b) {
+                for (int c : cols) {
+                    const int r = compareValues(rows[a].values[c], rows[b].values[c]);
+                    if (r)
+                        return r < 0;
+                }
+                return false;
+            });
+        }
+        d->sortedValid = true;
     }
+    if (!m_filtered || d->filter.isEmpty()) {
+        d->view = d->sorted;
+        return;
+    }
+    d->view.clear();
+    d->view.reserve(d->sorted.size());
+    for (int i : d->sorted)
+        if (d->filter.matches(d->rows[i].values))
+            d->view.append(i);
 }
 
 void RecordSet::SetIndexFieldNames(const QString &names)
@@ -804,11 +825,13 @@ void RecordSet::SetIndexFieldNames(const QString &names)
     }
     if (!Active()) {
         d->sortColumns = cols;
+        d->sortedValid = false;
         return;
     }
     CheckBrowseMode();
     const int keep = d->pos >= 0 && d->pos < d->view.size() ? d->view[d->pos] : -1;
     d->sortColumns = cols;
+    d->sortedValid = false;
     rebuildView();
     d->pos = keep >= 0 ? int(d->view.indexOf(keep)) : (d->view.isEmpty() ? -1 : 0);
     if (d->pos < 0 && !d->view.isEmpty())
@@ -1078,8 +1101,10 @@ void RecordSet::Post()
             }
         if (changed) {
             for (int c : d->sortColumns)
-                if (compareValues(r.values[c], d->buffer[c]) != 0)
+                if (compareValues(r.values[c], d->buffer[c]) != 0) {
                     reorder = true;
+                    d->sortedValid = false;
+                }
             if (m_filtered && !d->filter.isEmpty() && !d->filter.matches(d->buffer))
                 reorder = true;
             if (r.status == RowStatus::Unchanged) {
@@ -1095,6 +1120,7 @@ void RecordSet::Post()
         d->rows.append(std::move(r));
         storage = d->rows.size() - 1;
         reorder = true;
+        d->sortedValid = false;
     }
     d->buffer.clear();
     d->editRow = -1;
@@ -1154,6 +1180,7 @@ void RecordSet::Delete()
         r.status = RowStatus::Deleted;
     }
     const int keep = d->pos;
+    d->sortedValid = false;
     rebuildView();
     d->pos = d->view.isEmpty() ? -1 : std::min<int>(keep, d->view.size() - 1);
     m_eof = d->view.isEmpty();
