@@ -130,6 +130,7 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     popupLayout->addWidget(m_calendar);
     m_popup->installEventFilter(this);
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Saturday);
     weekend.setForeground(Qt::red);
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
