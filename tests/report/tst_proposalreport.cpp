@@ -6,6 +6,7 @@
 #include "platform/report/ReportText.h"
 #include "report/ProposalReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -159,6 +160,7 @@ private slots:
     void captionsFitAndFontsResolve();
 
     void previewProposesThePdfInTheProposalFolder();
+    void exampleProposalAsPdf_data();
     void exampleProposalAsPdf();
 };
 
@@ -597,14 +599,26 @@ void TestProposalReport::previewProposesThePdfInTheProposalFolder()
     QCOMPARE(total, QString("4.256,7340"));
 }
 
-// The example folder's proposal, priced and identified, as a PDF. With
-// QUIRAVEL_PROPOSTA_PDF set, the PDF is also written there to be looked at.
+void TestProposalReport::exampleProposalAsPdf_data()
+{
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("pdfName");
+    QTest::newRow("commercial") << "examples/Comercial.xml" << files::Comercial << "proposta.pdf";
+    QTest::newRow("quotation") << QString::fromUtf8("examples/cotacao/Cotação.xml") << files::Cotacao << "cotacao.pdf";
+}
+
+// The example folders' proposals, priced and identified, as PDF files. With
+// QUIRAVEL_REPORT_PDF_DIR set, they are written there to be looked at.
 void TestProposalReport::exampleProposalAsPdf()
 {
+    QFETCH(QString, example);
+    QFETCH(QString, fileName);
+    QFETCH(QString, pdfName);
     fixture::Folder folder;
-    QVERIFY(QFile::copy(QStringLiteral(QUIRAVEL_SOURCE_DIR "/examples/Comercial.xml"), folder.path(files::Comercial)));
+    QVERIFY(QFile::copy(QStringLiteral(QUIRAVEL_SOURCE_DIR "/") + example, folder.path(fileName)));
     Proposal proposal(folder.dir.path());
-    proposal.LoadFile(*proposal.QComercial, files::Comercial);
+    proposal.LoadFile(*proposal.QComercial, fileName);
     SupplierHeader header(proposal);
     header.CarregaCabecalho();
     RecordSet &cab = *proposal.QCabecalho;
@@ -628,7 +642,7 @@ void TestProposalReport::exampleProposalAsPdf()
         lots.insert(c.FieldByName("LOTE")->AsInteger());
         c.Edit();
         const double max = c.FieldByName("VALORMAXIMO")->AsFloat();
-        c.FieldByName("VALORPROPOSTA")->SetAsFloat(max > 0 ? std::round(max * 9000) / 10000 : 10);
+        c.FieldByName("VALORPROPOSTA")->SetAsFloat(max > 0 ? std::round(max * 9000) / 10000 : 10 + 1.25 * n);
         c.FieldByName("OBSPROPOSTA")->SetAsString(QString("Marca %1 modelo %2").arg(QChar('A' + n % 26)).arg(n + 1));
         c.Post();
         ++n;
@@ -642,9 +656,9 @@ void TestProposalReport::exampleProposalAsPdf()
     QCOMPARE(doc.placements("QRGroup1").size(), lots.size());
     QCOMPARE(doc.find("QRDBText10").size(), n);
 
-    const QString out = qEnvironmentVariableIsSet("QUIRAVEL_PROPOSTA_PDF")
-        ? qEnvironmentVariable("QUIRAVEL_PROPOSTA_PDF")
-        : folder.path(ProposalReport::PdfFileName());
+    const QString out = qEnvironmentVariableIsSet("QUIRAVEL_REPORT_PDF_DIR")
+        ? QDir(qEnvironmentVariable("QUIRAVEL_REPORT_PDF_DIR")).filePath(pdfName)
+        : folder.path(pdfName);
     ReportPainter::writePdf(doc, out);
     const QByteArray pdf = fixture::ReadAll(out);
     QVERIFY(pdf.startsWith("%PDF-"));
