@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace tavo {
 
@@ -610,6 +611,8 @@ void DBGrid::scrollContentsBy(int dx, int dy)
     if (dy != 0 && !m_measuring)
         measureVisible();
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && !m_footer->isHidden())
+        syncVerticalOffset();
 }
 
 void DBGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -625,6 +628,11 @@ void DBGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRi
             measureVisible();
     }
     QTableView::dataChanged(topLeft, bottomRight, roles);
+    // A current row that grew past the bottom is brought back into view.
+    const int cur = currentIndex().row();
+    if (cur >= topLeft.row() && cur <= bottomRight.row() && isVisible()
+        && rowViewportPosition(cur) + rowHeight(cur) > viewport()->height())
+        scrollTo(currentIndex());
 }
 
 void DBGrid::resizeEvent(QResizeEvent *event)
@@ -656,30 +664,40 @@ void DBGrid::updateGeometries()
     if (m_inGeometry)
         return;
     QScopedValueRollback<bool> guard(m_inGeometry, true);
-    QTableView::updateGeometries();
-    if (!m_footer || m_footer->isHidden())
+    if (!m_footer || m_footer->isHidden()) {
+        QTableView::updateGeometries();
         return;
-    // The base class gives the viewport all the height below the header; the
-    // footer takes its strip back at the bottom.
+    }
+    // The base class gives the viewport all the height below the header and
+    // sets the row range for it; the footer then takes its strip back. The
+    // scroll bar hears only of the final range: a passing one would show or
+    // hide it, which lays out again, for ever.
+    QScrollBar *vbar = verticalScrollBar();
+    const int value = vbar->value();
     const int fh = m_footer->sizeHint().height();
-    QMargins margins = viewportMargins();
-    if (margins.bottom() != fh) {
+    {
+        const QSignalBlocker block(vbar);
+        QTableView::updateGeometries();
+        setVerticalRange(viewport()->height() - fh);
+        QMargins margins = viewportMargins();
         margins.setBottom(fh);
-        setViewportMargins(margins);
+        for (int pass = 0; pass < 2; ++pass) {   // the second pass sees the bars the first one settled
+            setViewportMargins(margins);
+            setVerticalRange(viewport()->height());
+        }
+        vbar->setValue(value);
     }
     const QRect vg = viewport()->geometry();
     const int vhw = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
-    if (vhw)
-        verticalHeader()->setGeometry(vg.left() - vhw, vg.top(), vhw, vg.height());
+    verticalHeader()->setGeometry(vg.left() - vhw, vg.top(), vhw, vg.height());
     m_footer->setGeometry(vg.left() - vhw, vg.bottom() + 1, vg.width() + vhw, fh);
-    fixVerticalRange();
+    syncVerticalOffset();
 }
 
-void DBGrid::fixVerticalRange()
+void DBGrid::setVerticalRange(int height)
 {
-    // Recomputed for the viewport less the footer, as the base class would.
+    // What the base class does, for the viewport less the footer.
     QHeaderView *vh = verticalHeader();
-    const int height = viewport()->height();
     const int count = vh->count();
     if (verticalScrollMode() == ScrollPerItem) {
         int rows = 0;
@@ -692,11 +710,33 @@ void DBGrid::fixVerticalRange()
                 break;
             ++rows;
         }
-        verticalScrollBar()->setRange(0, std::max(0, count - rows));
-        verticalScrollBar()->setPageStep(std::max(1, rows));
+        rows = std::max(rows, 1);
+        verticalScrollBar()->setRange(0, std::max(0, count - vh->hiddenSectionCount() - rows));
+        verticalScrollBar()->setPageStep(rows);
+        verticalScrollBar()->setSingleStep(1);
     } else {
         verticalScrollBar()->setRange(0, std::max(0, vh->length() - height));
         verticalScrollBar()->setPageStep(height);
+    }
+}
+
+void DBGrid::syncVerticalOffset()
+{
+    // At the end of the range the last row sits on the footer, not under it.
+    QHeaderView *vh = verticalHeader();
+    const QScrollBar *vbar = verticalScrollBar();
+    int offset = vbar->value();
+    if (verticalScrollMode() == ScrollPerItem) {
+        if (vbar->maximum() > 0 && vbar->value() == vbar->maximum())
+            offset = std::max(0, vh->length() - viewport()->height());
+        else if (vbar->maximum() == 0)
+            offset = 0;
+        else
+            offset = vh->sectionPosition(vh->logicalIndex(vbar->value()));
+    }
+    if (vh->offset() != offset) {
+        vh->setOffset(offset);
+        viewport()->update();
     }
 }
 

@@ -109,7 +109,8 @@ private:
     void measureRows(int from, int step, int pixels);
     void measureVisible();
     void invalidateHeights();
-    void fixVerticalRange();
+    void setVerticalRange(int height);
+    void syncVerticalOffset();
 
     DBGridModel *m_model = nullptr;
     DBGridDelegate *m_delegate = nullptr;

@@ -132,6 +132,11 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 void DBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    // The row is shown again on every change of the record (a field written by
+    // code, a cancelled post): what the user typed stays in the editor.
+    QVariant typed;
+    if (editor->property(kOriginal).isValid() && editedValue(editor, &typed))
+        return;
     const QVariant v = index.data(Qt::EditRole);
     const DBGridColumn *c = m_model->column(index.column());
     QString text;
