@@ -1040,6 +1040,10 @@ bool RecordSet::Locate(const QString &keyFields, const QVariantList &values, Loc
 void RecordSet::CheckBrowseMode()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        // Typing still held by a bound control counts as a change.
+        emit UpdateRecord();
+        if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+            return;
         if (m_modified)
             Post();
         else
