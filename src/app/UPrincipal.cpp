@@ -14,14 +14,8 @@
 #include "platform/FocusUtil.h"
 #include "platform/Glyphs.h"
 #include "platform/MessageBoxes.h"
-#if __has_include("report/ProposalReport.h") && __has_include("report/ProposalReport.cpp")
 #include "report/ProposalReport.h"
-#define HAVE_REPORT 1
-#endif
-#if __has_include("search/UPesquisa.h") && __has_include("search/UPesquisa.cpp")
 #include "search/UPesquisa.h"
-#define HAVE_SEARCH 1
-#endif
 #include "technical/TechnicalOptions.h"
 
 #include <QApplication>
@@ -652,10 +646,8 @@ void TFrm_Principal::ApagarClick(QObject *)
 
 void TFrm_Principal::PesquisarClick(QObject *)
 {
-#ifdef HAVE_SEARCH
     TFrm_Pesquisa dialog(PageControl1->currentIndex() == 0 ? dsComercial : dsTecnica, dsComercial, this);
     dialog.exec();
-#endif
 }
 
 void TFrm_Principal::spbImprimirClick(QObject *)
@@ -668,12 +660,10 @@ void TFrm_Principal::spbImprimirClick(QObject *)
         c.SetFilter(QStringLiteral("VALORPROPOSTA > 0"));
         c.SetFiltered(true);
     }
-#ifdef HAVE_REPORT
     {
         ProposalReport report(*m_proposal, ckOmiti->isChecked(), vLote, FTotalLote);
         report.Preview(this);
     }
-#endif
     c.SetFilter(QString());
     c.SetFiltered(false);
 }

@@ -11,8 +11,10 @@
 #include "platform/DBGridModel.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "platform/report/ReportPreview.h"
 #include "technical/TechnicalOptions.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -232,6 +234,49 @@ private slots:
         }
         QVERIFY(QFile::exists(s.folder.path(files::backupName(files::Comercial))));
         QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+    }
+
+    void printingSavesPreviewsAndShowsEveryItemAgain()
+    {
+        Sheet s(fixture::Supplier());
+        s.com().First();
+        s.com().Edit();
+        s.com().FieldByName(QStringLiteral("VALORPROPOSTA"))->SetAsFloat(0);  // one unpriced item
+        s.com().Post();
+        s.w->ckImpItemComCotacao->setChecked(true);
+        int previews = 0, itemsWhileOpen = 0;
+        QStringList lines;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            ++previews;
+            itemsWhileOpen = s.com().RecordCount();
+            for (const auto &page : p.document().pages)
+                for (const auto &item : page.items)
+                    if (item.controlName == QLatin1String("QRDBText10"))
+                        lines << item.text;
+            return 0;
+        });
+        const int writes = s.writes();
+        s.w->spbImprimirClick();
+        ReportPreview::setExecHook({});
+        QCOMPARE(previews, 1);
+        QCOMPARE(s.writes(), writes + 1);  // saved first, without the message
+        QCOMPARE(s.boxes.count(), 0);
+        QCOMPARE(itemsWhileOpen, 4);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(!lines.contains(QStringLiteral("Item 1")));
+        QCOMPARE(s.com().RecordCount(), 5);  // the sheet shows every item again
+        QVERIFY(!s.com().Filtered());
+    }
+
+    void aFailedCheckPrintsNothing()
+    {
+        Sheet s(fixture::Supplier(QStringLiteral("J"), QStringLiteral("11222333000182")));
+        int previews = 0;
+        ReportPreview::setExecHook([&](ReportPreview &) { return ++previews, 0; });
+        QVERIFY_THROWS_EXCEPTION(EAbort, s.w->spbImprimirClick());
+        ReportPreview::setExecHook({});
+        QCOMPARE(previews, 0);
+        QCOMPARE(s.boxes.last().text, QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
     }
 
     void closingWithUnwrittenMarksAsks()
