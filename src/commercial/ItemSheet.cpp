@@ -4,7 +4,7 @@
 #include "platform/DBGridColumn.h"
 #include "platform/DataSource.h"
 
-#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QProgressDialog>
 
 namespace tavo {
@@ -12,7 +12,8 @@ namespace tavo {
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
     : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
 {
-    m_grid->setOptions(DBGrid::sheetOptions());
+    m_grid->setOptions(DBGrid::sheetOptions() | DBGrid::Footer);
+    m_grid->horizontalHeader()->setDefaultSectionSize(64);  // the columns without a width of their own
     m_grid->setDataSource(dsComercial);
     auto hidden = [this](const char *field) {
         const QString f = QString::fromLatin1(field);

@@ -277,6 +277,22 @@ private slots:
         QCOMPARE(t.boxes->count(), 0);
     }
 
+    // With QUIRAVEL_SCREENSHOT_DIR set, the example folder's window is saved as PNGs to look at.
+    void screenshotsOfTheExampleFolder()
+    {
+        const QString dir = qEnvironmentVariable("QUIRAVEL_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("QUIRAVEL_SCREENSHOT_DIR not set");
+        Window t;
+        for (const QString &name : {files::Comercial, files::Tecnica})
+            QFile::copy(QStringLiteral(QUIRAVEL_SOURCE_DIR "/examples/") + name, t.folder.path(name));
+        t.open();
+        QVERIFY(t.w->grab().save(dir + QStringLiteral("/janela-comercial.png")));
+        t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
+        QCoreApplication::processEvents();
+        QVERIFY(t.w->grab().save(dir + QStringLiteral("/janela-tecnica.png")));
+    }
+
     void aFailedCancelKeepsTheDataAndSaysSo()
     {
         Window t;
