@@ -297,17 +297,23 @@ void TestSearch::doubleClickClosesOnThatRow()
 void TestSearch::closing_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Fechar") << S("Fechar");
-    QTest::newRow("window close") << S("close");
-    QTest::newRow("double-click below the rows") << S("dblclick");
+    QTest::addColumn<QString>("at");
+    // Fechar takes no focus; the window's close does not leave the field.
+    QTest::newRow("Fechar") << S("Fechar") << S("1/2");
+    QTest::newRow("window close") << S("close") << S("1/2");
+    // The click into the grid leaves the field, which searches the prompt first.
+    QTest::newRow("double-click below the rows") << S("dblclick") << S("2/3");
 }
 
 void TestSearch::closing()
 {
     QFETCH(QString, how);
-    Window w;
+    QFETCH(QString, at);
+    // An item the prompt finds: a search on closing would show as a move.
+    Window w(true);
     w.goTo(1, 2);
     QPointer<TFrm_Pesquisa> d = open(&w.dsComercial, &w.dsComercial);
+    QVERIFY(d->Edit1->hasFocus());
     if (how == QLatin1String("Fechar"))
         QTest::mouseClick(d->Fechar, Qt::LeftButton);
     else if (how == QLatin1String("close"))
@@ -316,7 +322,7 @@ void TestSearch::closing()
         QTest::mouseDClick(d->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, d->DBGrid1->viewport()->height() - 5));
     QVERIFY(freed(d));
     QVERIFY(!Frm_Pesquisa);
-    QCOMPARE(w.at(), QStringLiteral("1/2"));   // closing leaves the row where it was
+    QCOMPARE(w.at(), at);
 }
 
 void TestSearch::keys_data()
