@@ -59,8 +59,7 @@ TFrm_Pesquisa::TFrm_Pesquisa(DataSource *gridSource, DataSource *dsComercial, QW
     Frm_Pesquisa = this;
     setObjectName(QStringLiteral("Frm_Pesquisa"));
     setWindowTitle(QStringLiteral("Frm_Pesquisa"));
-    // The dialog takes the main window's font like its controls do.
-    setAttribute(Qt::WA_WindowPropagation);
+    // A window does not inherit its parent's font: take the main window's.
     if (parent)
         setFont(parent->window()->font());
     build();
