@@ -57,7 +57,9 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
+        painter->save();   // the base class leaves its label's clip behind
         QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
         if (logicalIndex != m_grid->currentIndex().row())
             return;
         painter->save();
@@ -161,7 +163,6 @@ void DBGrid::setOptions(Options options)
 {
     m_options = options;
     m_model->setReadOnly(options & ReadOnly);
-    m_model->setRowSelect(options & RowSelect);
     setSelectionBehavior(options & RowSelect ? SelectRows : SelectItems);
     setEditTriggers(options & ReadOnly ? NoEditTriggers
                                        : EditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed));
@@ -524,11 +525,9 @@ void DBGrid::updateLineHeight()
 {
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
-    opt.features |= QStyleOptionViewItem::HasDisplay;
-    opt.text = QStringLiteral("Xg");
     opt.rect = QRect(0, 0, 100, 1);
-    const int h = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).height() + (showGrid() ? 1 : 0);
-    m_lineHeight = std::max(h, fontMetrics().height() + 2);
+    m_lineHeight = std::max(opt.fontMetrics.height(), fontMetrics().height()) + 2 * DBGridDelegate::kTextPadding
+                   + (showGrid() ? 1 : 0);
     verticalHeader()->setMinimumSectionSize(m_lineHeight);
     verticalHeader()->setDefaultSectionSize(m_lineHeight);
 }

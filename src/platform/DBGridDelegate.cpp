@@ -3,7 +3,9 @@
 #include "DBGridModel.h"
 #include "data/FieldFormat.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QLocale>
 #include <QPlainTextEdit>
 
@@ -184,6 +186,56 @@ void DBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     QVariant value;
     if (editedValue(editor, &value))
         model->setData(index, value, Qt::EditRole);
+}
+
+namespace {
+
+int textMargin(const QStyleOptionViewItem &opt)
+{
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+}
+
+int textFlags(const QStyleOptionViewItem &opt, bool wrap)
+{
+    return int(opt.displayAlignment) | (wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+}
+
+} // namespace
+
+void DBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);   // background, selection, focus
+    if (text.isEmpty())
+        return;
+    const int margin = textMargin(opt);
+    const QRect r = opt.rect.adjusted(margin, kTextPadding, -margin, -kTextPadding);
+    QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                 : (opt.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                       : QPalette::Inactive;
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r, textFlags(opt, opt.features & QStyleOptionViewItem::WrapText), text);
+    painter->restore();
+}
+
+QSize DBGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const int margin = textMargin(opt);
+    const QFontMetrics fm(opt.font);
+    const bool wrap = (opt.features & QStyleOptionViewItem::WrapText) && option.rect.width() > 2 * margin;
+    const QRect bounds(0, 0, wrap ? option.rect.width() - 2 * margin : 1 << 20, 1 << 20);
+    const QRect used = opt.text.isEmpty() ? QRect() : fm.boundingRect(bounds, textFlags(opt, wrap), opt.text);
+    return {used.width() + 2 * margin, std::max(used.height(), fm.height()) + 2 * kTextPadding};
 }
 
 void DBGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const

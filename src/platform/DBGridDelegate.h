@@ -33,6 +33,13 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // Text is laid out once per cell here, where the style would lay it out three
+    // times (size, layout, elision); sizeHint() measures it the same way, so that
+    // a measured row shows its text whole.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static constexpr int kTextPadding = 1;   // above and below the text of a cell
+
     // The value the user typed into `editor`; false when its text was not touched
     // (a currency text shows fewer decimals than may be stored) or it never writes.
     bool editedValue(QWidget *editor, QVariant *value) const;

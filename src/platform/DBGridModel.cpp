@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 namespace tavo {
 
 // ---------------------------------------------------------------- DBGridColumn
@@ -164,7 +166,7 @@ DBGridColumn *DBGridModel::addColumn(const QString &name, const QString &caption
     m_columns.append(c);
     Field *f = m_set ? m_set->FindField(fieldName) : nullptr;
     m_fieldIndex.append(f ? f->Index() : -1);
-    m_sums.append(0);
+    m_sums.append(FooterSum());
     m_footerDirty = true;
     endInsertColumns();
     return c;
@@ -244,7 +246,7 @@ void DBGridModel::onDataSetChanged()
 
 void DBGridModel::onRecordChanged(int row)
 {
-    m_footerDirty = true;
+    updateFooterRow(row);
     if (row >= 0 && row < m_rows && !m_columns.isEmpty())
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1), {});
     emit footerChanged();
@@ -279,22 +281,51 @@ bool DBGridModel::hasFooter() const
     return false;
 }
 
+void DBGridModel::FooterSum::add(double x)
+{
+    const double t = sum + x;
+    compensation += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+}
+
 void DBGridModel::computeFooter() const
 {
     m_footerDirty = false;
     const int n = m_set && m_set->Active() ? m_set->RecordCount() : 0;
     for (int c = 0; c < m_columns.size(); ++c) {
-        m_sums[c] = 0;
+        FooterSum &f = m_sums[c];
+        f = FooterSum();
         if (m_columns[c]->footer() != DBGridFooterKind::Sum || m_fieldIndex[c] < 0)
             continue;
         const int fi = m_fieldIndex[c];
-        double sum = 0;
+        f.rows.resize(n);
         for (int r = 0; r < n; ++r) {
             const QVariant v = m_set->ValueAt(r, fi);
-            if (v.isValid())
-                sum += v.toDouble();
+            f.rows[r] = v.isValid() ? v.toDouble() : 0.0;
+            f.add(f.rows[r]);
         }
-        m_sums[c] = sum;
+    }
+}
+
+void DBGridModel::updateFooterRow(int row)
+{
+    if (m_footerDirty)
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        FooterSum &f = m_sums[c];
+        if (m_columns[c]->footer() != DBGridFooterKind::Sum || m_fieldIndex[c] < 0)
+            continue;
+        if (row < 0 || row >= f.rows.size()) {
+            m_footerDirty = true;
+            return;
+        }
+        const QVariant v = m_set->ValueAt(row, m_fieldIndex[c]);
+        const double now = v.isValid() ? v.toDouble() : 0.0;
+        if (now != f.rows[row]) {
+            f.add(-f.rows[row]);
+            f.add(now);
+            f.rows[row] = now;
+        }
     }
 }
 
@@ -305,7 +336,7 @@ QVariant DBGridModel::footerValue(int column) const
         return {};
     if (m_footerDirty)
         computeFooter();
-    return m_sums[column];
+    return m_sums[column].value();
 }
 
 QString DBGridModel::footerText(int column) const
@@ -425,12 +456,13 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    // Every cell is selectable: the view keeps the selection off unfocusable
+    // columns itself. (A column of unselectable cells makes the header's
+    // "is this column selected" check walk every row on each paint.)
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const DBGridColumn *c = column(index.column());
     if (!c)
         return fl;
-    if (c->focusable() || m_rowSelect)
-        fl |= Qt::ItemIsSelectable;
     const Field *f = field(index.column());
     if (!m_readOnly && c->editable() && c->focusable() && f && !f->Calculated())
         fl |= Qt::ItemIsEditable;

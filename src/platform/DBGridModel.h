@@ -38,8 +38,6 @@ public:
 
     void setReadOnly(bool readOnly);
     bool readOnly() const { return m_readOnly; }
-    // Whole rows are selected: every cell is selectable, focusable or not.
-    void setRowSelect(bool on) { m_rowSelect = on; }
 
     // Sum of the column's field over every visible row; invalid without a footer.
     QVariant footerValue(int column) const;
@@ -83,6 +81,7 @@ private:
     void onCurrentChanged(int row);
     void onFieldChanged(Field *field);
     void computeFooter() const;
+    void updateFooterRow(int row);
 
     void unbind();
 
@@ -93,12 +92,19 @@ private:
     int m_rows = 0;              // as last announced to the views
     int m_currentRow = -1;
     bool m_readOnly = false;
-    bool m_rowSelect = false;
     bool m_posting = false;
     bool m_resetQueued = false;
     std::exception_ptr m_failure;
+    // Sums follow each changed row by its difference; anything wider recomputes them.
+    struct FooterSum {
+        QVector<double> rows;   // each row's value as last counted
+        double sum = 0;
+        double compensation = 0;   // of the rounding, so that many differences do not drift
+        void add(double x);
+        double value() const { return sum + compensation; }
+    };
     mutable bool m_footerDirty = true;
-    mutable QVector<double> m_sums;
+    mutable QVector<FooterSum> m_sums;
     QList<QMetaObject::Connection> m_links;
 };
 

@@ -1,0 +1,341 @@
+// The data-aware grid over 10,000 commercial items with ~300-character descriptions:
+// first paint, scrolling from the first to the last item, one typed price posted,
+// and the footer sums.
+#include "data/Proposal.h"
+#include "platform/DBGrid.h"
+#include "platform/DBGridModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tavo;
+
+namespace {
+
+constexpr int kItems = 10000;
+
+QString description(int i)
+{
+    static const QStringList words = QStringLiteral(
+        "papel sulfite branco formato A4 gramatura 75 g/m2 pacote com 500 folhas próprio para impressoras laser e "
+        "jato de tinta embalagem resistente à umidade certificação ambiental entrega parcelada garantia mínima de doze "
+        "meses assistência técnica no município caixa com dez unidades validade contada da entrega ao órgão")
+                                         .split(QLatin1Char(' '));
+    QString d = QStringLiteral("Item %1: ").arg(i + 1);
+    for (int w = i; d.size() < 280 + i % 40; w += 7)
+        d += words[w % words.size()] + QLatin1Char(' ');
+    return d.trimmed();
+}
+
+// The commercial items, sorted by lot and order, with the item total calculated.
+RecordSet &items()
+{
+    static RecordSet *set = [] {
+        auto *s = new RecordSet(QStringLiteral("QComercial"), ComercialFields());
+        s->CreateDataSet();
+        DataPacket p;
+        p.fields = s->ToPacket().fields;
+        s->Close();
+        auto col = [&](const char *name) { return s->FieldByName(QString::fromLatin1(name))->Index(); };
+        const int lote = col("LOTE"), ordem = col("ORDEM"), desc = col("DESCITEM"), unid = col("UNIDADE"),
+                  qtd = col("QUANTIDADE"), max = col("VALORMAXIMO"), preco = col("VALORPROPOSTA");
+        for (int i = 0; i < kItems; ++i) {
+            QVector<QVariant> v(p.fields.size());
+            v[lote] = 1 + i / 100;
+            v[ordem] = 1 + i % 100;
+            v[desc] = description(i);
+            v[unid] = QStringLiteral("UN");
+            v[qtd] = double(1 + i % 50);
+            v[max] = double(10 + i % 97);
+            if (i % 3)
+                v[preco] = double(5 + i % 89);
+            p.rows.append(PacketRow{RowUnchanged, v});
+        }
+        Field *fq = s->FieldByName(QStringLiteral("QUANTIDADE"));
+        Field *fp = s->FieldByName(QStringLiteral("VALORPROPOSTA"));
+        Field *ft = s->FieldByName(QStringLiteral("VALORITEM"));
+        s->OnCalcFields = [=](RecordSet &) { ft->SetAsFloat(fq->AsFloat() * fp->AsFloat()); };
+        s->SetIndexFieldNames(QStringLiteral("LOTE;ORDEM"));
+        s->LoadFromPacket(std::move(p), QStringLiteral("Comercial.xml"));
+        return s;
+    }();
+    return *set;
+}
+
+// The item sheet's columns: the shown ones with their widths, the rest hidden.
+std::unique_ptr<DBGrid> makeSheet()
+{
+    auto grid = std::make_unique<DBGrid>();
+    struct Shown {
+        const char *field, *caption;
+        int width;
+        bool editable;
+    };
+    const QList<Shown> shown{{"LOTE", "Lote", -1, false},           {"ORDEM", "Ordem", -1, false},
+                             {"DESCITEM", "Item", 221, false},      {"UNIDADE", "Unidade", 60, false},
+                             {"QUANTIDADE", "Quantidade", -1, false}, {"VALORMAXIMO", "Valor Máximo", 80, false},
+                             {"VALORPROPOSTA", "Valor Unitário", 88, true}, {"VALORITEM", "Valor Total", 81, false},
+                             {"OBSPROPOSTA", "Marca/Especificação", 152, true}};
+    for (const Shown &c : shown) {
+        const QString field = QString::fromLatin1(c.field);
+        DBGridColumn *col = grid->addColumn(QStringLiteral("tv") + field, QString::fromUtf8(c.caption), field)
+                                ->setWidth(c.width)->setEditable(c.editable)->setFocusable(c.editable);
+        if (field == QLatin1String("DESCITEM"))
+            col->setEditor(DBGridEditor::Memo);
+        if (field == QLatin1String("VALORPROPOSTA"))
+            col->setEditor(DBGridEditor::Currency)->setDecimals(4)->setFooter(DBGridFooterKind::Sum);
+        if (field == QLatin1String("VALORITEM"))
+            col->setFooter(DBGridFooterKind::Sum);
+    }
+    for (const char *hidden : {"FORNECEDOR", "ENTIDADE", "NOMEENTIDADE", "NUMEROLICITACAO", "TIPOPESSOA", "CNPJ_CPF",
+                               "ENDERECO", "TELEFONE", "DATAPROPOSTA", "TIPO", "DESCLOTE"}) {
+        const QString field = QString::fromLatin1(hidden);
+        grid->addColumn(QStringLiteral("tv") + field, field, field)->setVisible(false);
+    }
+    grid->setOptions(DBGrid::sheetOptions() | DBGrid::Footer);
+    grid->resize(1000, 700);
+    return grid;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Shown and painted once, from a new grid bound to the loaded set.
+void BM_FirstPaint(benchmark::State &state)
+{
+    RecordSet &set = items();
+    set.First();
+    int measured = 0;
+    for (auto _ : state) {
+        auto grid = makeSheet();
+        grid->setDataSet(&set);
+        grid->show();
+        settle();
+        benchmark::DoNotOptimize(grid->grab());
+        measured = grid->measuredRows();
+        state.PauseTiming();
+        grid.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["rows_measured"] = measured;
+}
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+
+// Page Down from the first to the last item, each page painted.
+void BM_PageDownToLast(benchmark::State &state)
+{
+    RecordSet &set = items();
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    settle();
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set.First();
+        grid->setFocus();
+        settle();
+        pages = 0;
+        state.ResumeTiming();
+        while (set.RecNo() < set.RecordCount() - 1) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid.get(), &key);
+            grid->viewport()->repaint();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["rows_measured"] = grid->measuredRows();
+}
+BENCHMARK(BM_PageDownToLast)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Fifty pages down from a given percentage of the items: the cost of a page does
+// not grow with the position.
+void BM_FiftyPagesFrom(benchmark::State &state)
+{
+    RecordSet &set = items();
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    settle();
+    const int start = int(state.range(0)) * (set.RecordCount() - 1) / 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set.MoveTo(start);
+        grid->setFocus();
+        settle();
+        state.ResumeTiming();
+        for (int i = 0; i < 50; ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid.get(), &key);
+            grid->viewport()->repaint();
+        }
+    }
+}
+BENCHMARK(BM_FiftyPagesFrom)->Arg(0)->Arg(50)->Arg(95)->Unit(benchmark::kMillisecond);
+
+// The scroll bar dragged from top to bottom a page at a time, each page painted.
+void BM_ScrollBarToLast(benchmark::State &state)
+{
+    RecordSet &set = items();
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    settle();
+    QScrollBar *bar = grid->verticalScrollBar();
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(0);
+        settle();
+        pages = 0;
+        state.ResumeTiming();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            grid->viewport()->repaint();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ScrollBarToLast)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The set jumping from its first to its last item (a search, say), painted.
+void BM_JumpToLast(benchmark::State &state)
+{
+    RecordSet &set = items();
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        set.First();
+        settle();
+        state.ResumeTiming();
+        set.Last();
+        grid->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_JumpToLast)->Unit(benchmark::kMillisecond);
+
+// A price typed into the current item and the cell left with Tab: the post, the row and
+// footer following. Arg 1: the after-post step writes the set to a file, as the program does.
+void BM_TypePrice(benchmark::State &state)
+{
+    RecordSet &set = items();
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Comercial.xml"));
+    const bool write = state.range(0) == 1;
+    set.AfterPost = [&](RecordSet &s) {
+        if (write)
+            s.SaveToFile(path);
+    };
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    grid->activateWindow();
+    settle();
+    const int col = grid->columnIndex(QStringLiteral("tvVALORPROPOSTA"));
+    int price = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(set.RecNo(), col));
+        grid->edit(grid->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+        if (!editor) {
+            state.SkipWithError("no editor");
+            break;
+        }
+        editor->setText(QString::number(++price % 1000 + 1));
+        state.ResumeTiming();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &tab);
+        settle();   // the row, the footer and the next cell's editor painted
+    }
+    set.AfterPost = nullptr;
+}
+BENCHMARK(BM_TypePrice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The data layer alone writing the same file, for comparison with BM_TypePrice/1.
+void BM_WriteFileOnly(benchmark::State &state)
+{
+    RecordSet &set = items();
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Comercial.xml"));
+    for (auto _ : state)
+        set.SaveToFile(path);
+}
+BENCHMARK(BM_WriteFileOnly)->Unit(benchmark::kMillisecond);
+
+// Both footer sums after a post: Arg 0 the posted row's difference only, Arg 1 the
+// whole set summed again (after a reload or a change of format).
+void BM_FooterSums(benchmark::State &state)
+{
+    RecordSet &set = items();
+    DBGridModel model;
+    const int preco = model.columnCount();
+    model.addColumn(QStringLiteral("tvVALORPROPOSTA"), QString(), QStringLiteral("VALORPROPOSTA"))
+        ->setFooter(DBGridFooterKind::Sum);
+    const int total = model.columnCount();
+    model.addColumn(QStringLiteral("tvVALORITEM"), QString(), QStringLiteral("VALORITEM"))->setFooter(DBGridFooterKind::Sum);
+    model.setDataSet(&set);
+    model.footerText(preco);
+    Field *format = set.FieldByName(QStringLiteral("VALORITEM"));
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            emit set.RecordChanged(set.RecNo());
+        else
+            format->SetDisplayFormat(format->DisplayFormat());
+        benchmark::DoNotOptimize(model.footerText(preco));
+        benchmark::DoNotOptimize(model.footerText(total));
+    }
+}
+BENCHMARK(BM_FooterSums)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The whole set shown again (a reload, a walk under DisableControls ending).
+void BM_ResetAfterWalk(benchmark::State &state)
+{
+    RecordSet &set = items();
+    auto grid = makeSheet();
+    grid->setDataSet(&set);
+    grid->show();
+    settle();
+    for (auto _ : state) {
+        set.DisableControls();
+        set.MoveTo(kItems / 2);
+        set.EnableControls();
+        grid->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ResetAfterWalk)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
