@@ -206,12 +206,13 @@ void Field::Clear() { m_owner->fieldWrite(*this, QVariant()); }
 QVariant Field::Value() const { return m_owner->fieldRead(*this); }
 void Field::SetValue(const QVariant &value) { m_owner->fieldWrite(*this, convertTo(m_def, value)); }
 
-QString Field::AsString() const
+QString Field::AsString() const { return TextOf(m_def.type, Value()); }
+
+QString Field::TextOf(FieldType type, const QVariant &v)
 {
-    const QVariant v = Value();
     if (!v.isValid())
         return {};
-    switch (m_def.type) {
+    switch (type) {
     case FieldType::Float:
         return FormatFloatPlain(v.toDouble());
     case FieldType::Date:
@@ -506,21 +507,13 @@ void RecordSet::LoadFromPacket(DataPacket packet, const QString &source)
             m_filtered = false;
         }
     }
-    for (Row &r : d->rows)
-        if (d->calcCount && OnCalcFields) {
-            d->calcWritable = &r.values;
-            d->calcTarget = &r.values;
-            try {
-                OnCalcFields(*this);
-            } catch (...) {
-                d->calcWritable = nullptr;
-                d->calcTarget = nullptr;
-                throw;
-            }
-            d->calcWritable = nullptr;
-            d->calcTarget = nullptr;
-        }
+    recalcAll();
     m_state = DataSetState::Browse;
+    openOnFirstRow();
+}
+
+void RecordSet::openOnFirstRow()
+{
     rebuildView();
     d->pos = d->view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -561,13 +554,7 @@ void RecordSet::TakeData(RecordSet &source)
     }
     // Calculated values follow our own hook, not the source's.
     recalcAll();
-    rebuildView();
-    d->pos = d->view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = d->view.isEmpty();
-    m_modified = false;
-    notifyStateChanged();
-    notifyDataSetChanged();
+    openOnFirstRow();
 }
 
 void RecordSet::recalcAll()

@@ -69,6 +69,8 @@ public:
     void SetAsDate(const QDate &value);
     void SetAsBoolean(bool value);
 
+    // The plain text of a value of the given type, as AsString gives it.
+    static QString TextOf(FieldType type, const QVariant &value);
     // The value as shown: display format for numbers, edit mask for text.
     QString DisplayText() const;
     static QString FormatValue(const FieldDef &def, const QVariant &value);
@@ -221,6 +223,7 @@ private:
     void moveToPosition(int pos);
     const QVector<QVariant> *activeBuffer() const;
     void recalcAll();
+    void openOnFirstRow();
     void calcInto(QVector<QVariant> &values);
     void notifyDataSetChanged();
     void notifyRecordChanged(int visibleRow);
