@@ -169,6 +169,7 @@ private slots:
     void arrowsAndClicksNeverLandOnUnfocusableCells();
     void keysNeverInsertOrDelete_data();
     void keysNeverInsertOrDelete();
+    void enterIsLeftToTheWindow();
     void cursorFollowsBothWays();
     void setMovingAwayDropsTheOpenEditor();
     void postByTheSetTakesTheOpenEditorsText();
@@ -446,6 +447,35 @@ void TestDataGrid::keysNeverInsertOrDelete()
     QCOMPARE(s.posts, 0);
     QCOMPARE(s.grid.currentIndex().row(), 4);
     QCOMPARE(s.text(4, cObs), QString());
+}
+
+void TestDataGrid::enterIsLeftToTheWindow()
+{
+    struct Window : QWidget {
+        int enters = 0;
+        void keyPressEvent(QKeyEvent *e) override
+        {
+            if (e->key() == Qt::Key_Return)
+                ++enters;
+        }
+    } window;
+    Sheet s;
+    s.grid.setParent(&window);
+    window.resize(800, 360);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    s.grid.setFocus();
+    s.grid.setCurrentIndex(s.at(2, cPreco));
+    QTest::keyClick(&s.grid, Qt::Key_Return);
+    QCOMPARE(window.enters, 1);
+    QCOMPARE(s.current(), Cell(2, cPreco));
+    QVERIFY(!s.editing());
+    // In an editor, Enter commits the cell.
+    QVERIFY(s.type(2, cPreco, QStringLiteral("3"), Qt::Key_Return));
+    QCOMPARE(s.posts, 1);
+    QCOMPARE(s.value(2, "PRECO"), QVariant(3.0));
+    QVERIFY(!s.editing());
+    s.grid.setParent(nullptr);
 }
 
 void TestDataGrid::cursorFollowsBothWays()
