@@ -32,6 +32,8 @@ public:
     };
     Q_DECLARE_FLAGS(Options, Option)
 
+    // Words wrap and rows grow to their content unless setWordWrap(false) is
+    // called, which is to be done before the set is bound.
     explicit DBGrid(QWidget *parent = nullptr);
     ~DBGrid() override;
 

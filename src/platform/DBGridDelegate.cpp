@@ -222,7 +222,11 @@ void DBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(r, textFlags(opt, opt.features & QStyleOptionViewItem::WrapText), text);
+    const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+    const QString shown = wrap || opt.textElideMode == Qt::ElideNone
+                              ? text
+                              : painter->fontMetrics().elidedText(text, opt.textElideMode, r.width());
+    painter->drawText(r, textFlags(opt, wrap), shown);
     painter->restore();
 }
 
