@@ -413,7 +413,11 @@ void TFrm_Principal::FormCreate()
             const QString tipo = t.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
             const QString numero = t.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
             FCNPJ_CPF = FormataCNPJ_CPF(tipo, numero);
-            numeroDoArquivo = numero;
+            // The header is filled from the commercial item: its number decides the lock.
+            if (!m_proposal->QComercial->Active()) {
+                numeroDoArquivo = numero;
+                tipoDoArquivo = tipo;
+            }
             setBanner(ComposeBanner(t, FCNPJ_CPF));
             m_technical->Lote();
             m_technical->ComboBox1Change(this);
@@ -536,7 +540,9 @@ void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 
 void TFrm_Principal::BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo)
 {
-    if (!SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo))
+    // As designed, nothing locks while the formatted number is blank; and a file that
+    // names a type but no number leaves the identification open to be typed.
+    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo))
         return;
     if (SupplierHeader::TipoPessoaBloqueavel(tipoDoArquivo))
         DBRadioGroup1->setReadOnly(true);
@@ -560,6 +566,8 @@ void TFrm_Principal::DBEdit1Exit()
     RecordSet &cab = *m_proposal->QCabecalho;
     const QString tipo = cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
     const QString numero = cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
+    // A hold from an earlier refusal ends here, whatever this check raises.
+    ReleaseFocusHold();
     const SupplierHeader::Numero r = SupplierHeader::ConfereNumero(tipo, numero);
     if (r == SupplierHeader::Numero::CnpjInvalido || r == SupplierHeader::Numero::CpfInvalido) {
         HoldFocus(DBEdit1);
@@ -567,7 +575,6 @@ void TFrm_Principal::DBEdit1Exit()
                                                                                        : QStringLiteral("CPF Inválido!"));
         Abort();
     }
-    ReleaseFocusHold();
     if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) {
         cab.Post();
         cab.Edit();
@@ -580,8 +587,9 @@ void TFrm_Principal::DBEdit1KeyPress(QChar &Key)
     if (Key == QChar(8))
         return;
     // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
-    // and keeps them out of the check-digit places.
-    if (!SupplierHeader::EhPessoaFisica(tipo) && Key.isLetter() && Key.unicode() < 128)
+    // and keeps them out of the check-digit places. Only "J" is checked as a CNPJ: any
+    // other type is checked as a CPF, where a letter would be a conversion error.
+    if (tipo == QLatin1String("J") && Key.isLetter() && Key.unicode() < 128)
         return;
     if (Key < QLatin1Char('0') || Key > QLatin1Char('9'))
         Key = QChar(0);
@@ -625,8 +633,8 @@ void TFrm_Principal::CancelarClick(QObject *)
 
 void TFrm_Principal::ApagarClick(QObject *)
 {
-    const bool comercial = TabVisible(TabGeral) && m_proposal->QComercial->Active();
-    const bool tecnica = TabVisible(tabTecnica) && m_proposal->QTecnica->Active();
+    const bool comercial = TabVisible(TabGeral);
+    const bool tecnica = TabVisible(tabTecnica);
     QString pergunta;
     if (comercial && !tecnica)
         pergunta = QStringLiteral("Você deseja zerar todos os valores dos itens?");
@@ -638,9 +646,10 @@ void TFrm_Principal::ApagarClick(QObject *)
         return;  // nothing loaded: nothing to zero
     if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
         return;
-    if (comercial)
+    // Each pass needs its record set open (a file that failed to load has none).
+    if (comercial && m_proposal->QComercial->Active())
         m_sheet->ZeraValores();
-    if (tecnica)
+    if (tecnica && m_proposal->QTecnica->Active())
         m_technical->ZeraTecnica();
 }
 
@@ -660,12 +669,19 @@ void TFrm_Principal::spbImprimirClick(QObject *)
         c.SetFilter(QStringLiteral("VALORPROPOSTA > 0"));
         c.SetFiltered(true);
     }
-    {
+    auto clearFilter = [&c] {
+        c.SetFilter(QString());
+        c.SetFiltered(false);
+    };
+    try {
         ProposalReport report(*m_proposal, ckOmiti->isChecked(), vLote, FTotalLote);
         report.Preview(this);
+    } catch (...) {
+        // A report that cannot be shown must not leave the sheet and the checks filtered.
+        clearFilter();
+        throw;
     }
-    c.SetFilter(QString());
-    c.SetFiltered(false);
+    clearFilter();
 }
 
 void TFrm_Principal::FecharClick(QObject *) { close(); }

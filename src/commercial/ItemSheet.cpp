@@ -5,9 +5,33 @@
 #include "platform/DataSource.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressDialog>
 
 namespace tavo {
+
+namespace {
+
+// The zeroing runs to its end: Escape and the close box would hide the progress and
+// hand the window back to the supplier in the middle of the walk.
+class RunsToTheEnd : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
     : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
@@ -83,6 +107,8 @@ void ItemSheet::ZeraValores()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(700);
     progress.setCancelButton(nullptr);
+    RunsToTheEnd guard;
+    progress.installEventFilter(&guard);
     com.DisableControls();
     try {
         int n = 0;

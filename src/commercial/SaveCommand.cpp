@@ -26,14 +26,23 @@ const QString kAviso = QStringLiteral("Aviso");
 void SaveCommand::GravaProposta(bool mostraMensagem)
 {
     RecordSet &com = *m_proposal.QComercial;
-    // Without a commercial file the supplier's work is the technical file alone.
-    const bool temComercial = com.Active();
-    if (temComercial) {
+    // Without a commercial file the supplier's work is the technical file alone. A
+    // commercial file that could not be read is no such case: the move below fails.
+    const bool soTecnica = !m_proposal.Exists(files::Cotacao) && !m_proposal.Exists(files::Comercial)
+                           && m_proposal.QTecnica->Active();
+    if (!soTecnica) {
+        if (!com.Active())
+            throw EDatabaseError(QStringLiteral("Não há proposta comercial carregada para gravar."));
         com.First();
         ValidaGravacao();
     }
     try {
         m_proposal.SalvarArquivo();
+        // A file left alone because it could not be read is not saved: never say it is.
+        const QStringList naoGravados = m_proposal.FilesNotWritten();
+        if (!naoGravados.isEmpty())
+            throw EFileError(QStringLiteral("O arquivo \"%1\" não pôde ser lido e por isso não foi gravado.")
+                                 .arg(naoGravados.join(QStringLiteral("\", \""))));
         if (mostraMensagem)
             MessageBoxes::instance().information(m_screen.window(), QStringLiteral("Informação"),
                                                  QStringLiteral("Informações salvas com sucesso !"));
@@ -50,6 +59,9 @@ void SaveCommand::ValidaGravacao()
     RecordSet &cab = *m_proposal.QCabecalho;
     MessageBoxes &boxes = MessageBoxes::instance();
     com.First();
+    // What the supplier is still typing in the header is what gets checked.
+    if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert)
+        emit cab.UpdateRecord();
     const QString tipo = cab.Active() ? cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString() : QString();
     const QString numero = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
     if (tipo == QLatin1String("F") && !ValidaCPF(numero)) {

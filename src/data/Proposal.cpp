@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tavo {
 
 namespace {
@@ -15,6 +21,21 @@ FieldDef D(const char *name) { return {QString::fromLatin1(name), FieldType::Dat
 FieldDef B(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean}; }
 
 const char *const kTelefoneMask = "(99) 9999-9999;0";
+
+// The file is rewritten aside and renamed over its name, so a second name for the
+// same data keeps the previous content at no cost; a copy where links are refused.
+void keepBackup(const QString &path, const QString &backup)
+{
+#ifdef Q_OS_WIN
+    if (CreateHardLinkW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(backup).utf16()),
+                        reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), nullptr))
+        return;
+#else
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0)
+        return;
+#endif
+    QFile::copy(path, backup);
+}
 
 } // namespace
 
@@ -105,12 +126,21 @@ void Proposal::SalvarArquivo()
         const QString backup = PathOf(files::backupName(t.name));
         // A backup left by an earlier failure is replaced; a failed copy is ignored.
         QFile::remove(backup);
-        QFile::copy(path, backup);
+        keepBackup(path, backup);
         writeFile(*t.set, path);
         QFile::remove(backup);
     }
     ++m_writeCount;
     emit FilesWritten();
+}
+
+QStringList Proposal::FilesNotWritten() const
+{
+    QStringList out;
+    for (const QString &name : {files::Cotacao, files::Comercial, files::Tecnica})
+        if (m_failed.contains(name) && Exists(name))
+            out << name;
+    return out;
 }
 
 void Proposal::RecarregarArquivos()
@@ -126,7 +156,6 @@ void Proposal::RecarregarArquivos()
         if (!t.set->Active())
             throw EDatabaseError(QStringLiteral("%1: o arquivo %2 não foi carregado na abertura").arg(t.set->Name(), t.name));
         RecordSet fresh(t.set->Name(), t.set == QComercial ? ComercialFields() : TecnicaFields());
-        fresh.SetIndexFieldNames(t.set->IndexFieldNames());
         try {
             fresh.LoadFromFile(PathOf(t.name));
         } catch (...) {

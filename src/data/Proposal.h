@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,6 +41,8 @@ public:
     // remembered and never written afterwards, so that its content is not lost.
     void LoadFile(RecordSet &target, const QString &name);
     bool LoadFailed(const QString &name) const { return m_failed.contains(name); }
+    // Existing proposal files that writes leave alone because they could not be read.
+    QStringList FilesNotWritten() const;
 
     // Writes every existing proposal file from its record set, each guarded by a backup
     // copy that is removed once the file is rewritten. The first failure ends the write.

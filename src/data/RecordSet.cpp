@@ -542,8 +542,10 @@ void RecordSet::TakeData(RecordSet &source)
     taken->byName = d->byName;
     taken->filter = {};
     d = std::move(taken);
-    m_state = DataSetState::Browse;
+    // Sort columns resolved while still closed: one rebuild and one notice below.
+    m_state = DataSetState::Inactive;
     SetIndexFieldNames(m_indexFieldNames);
+    m_state = DataSetState::Browse;
     if (!m_filterText.isEmpty()) {
         try {
             d->filter = RecordFilter::parse(m_filterText, *this);

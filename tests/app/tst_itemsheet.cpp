@@ -279,6 +279,69 @@ private slots:
         QCOMPARE(s.boxes.last().text, QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
     }
 
+    void aPreviewThatFailsLeavesNoFilter()
+    {
+        Sheet s(fixture::Supplier());
+        s.w->ckImpItemComCotacao->setChecked(true);
+        ReportPreview::setExecHook([](ReportPreview &) -> int { throw EFileError(QStringLiteral("sem impressora")); });
+        QVERIFY_THROWS_EXCEPTION(EFileError, s.w->spbImprimirClick());
+        ReportPreview::setExecHook({});
+        QVERIFY(!s.com().Filtered());
+        QCOMPARE(s.com().RecordCount(), 5);
+    }
+
+    void anUnreadableCommercialFileIsNeverReportedSaved()
+    {
+        fixture::Folder folder;
+        QFile bad(folder.path(files::Comercial));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("<DATAPACKET");
+        bad.close();
+        folder.tecnica({fixture::Option(1, 1, 1, 1, 1), fixture::Option(1, 1, 1, 1, 2)});
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        QVERIFY_THROWS_EXCEPTION(Exception, w.GravarClick());
+        QVERIFY(!boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+        QCOMPARE(fixture::ReadAll(folder.path(files::Comercial)), QByteArray("<DATAPACKET"));
+    }
+
+    void afterAFailedCancelTheSaveSaysWhatWasNotWritten()
+    {
+        Sheet s(fixture::Supplier());
+        QFile bad(s.folder.path(files::Comercial));
+        QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("x");
+        bad.close();
+        QVERIFY_THROWS_EXCEPTION(ETavoException, s.w->CancelarClick());
+        try {
+            s.w->GravarClick();
+            QFAIL("the save claimed success");
+        } catch (const ETavoException &e) {
+            QVERIFY(e.Message().startsWith(QStringLiteral("Erro ao salvar arquivo físico\r")));
+            QVERIFY(e.Message().contains(files::Comercial));
+        }
+        QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+    }
+
+    void aNumberStillBeingTypedIsChecked()
+    {
+        Sheet s(fixture::Supplier(QStringLiteral("J"), QString()));  // open to typing
+        s.w->DBEdit1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        QTest::keyClicks(s.w->DBEdit1, QStringLiteral("11222333000181"));
+        QTest::keyClick(s.w->DBEdit1, Qt::Key_Tab);  // valid: posted and written
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit2));
+        const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
+        s.w->DBEdit1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        QTest::keyClick(s.w->DBEdit1, Qt::Key_End);
+        QTest::keyClick(s.w->DBEdit1, Qt::Key_Backspace);
+        QTest::keyClicks(s.w->DBEdit1, QStringLiteral("2"));  // wrong check digit, not yet left
+        QVERIFY_THROWS_EXCEPTION(EAbort, s.w->GravarClick());
+        QCOMPARE(s.boxes.last().text, QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
+        QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
+    }
+
     void closingWithUnwrittenMarksAsks()
     {
         Sheet s(fixture::Supplier(), true);

@@ -130,8 +130,6 @@ private slots:
     void bannerFromTheCommercialFile()
     {
         Window t;
-        t.folder.comercial(items(fixture::Supplier()));
-        t.com();  // keeps the fixture alive
         QVariantMap noContact = fixture::Supplier();
         noContact.remove(QStringLiteral("NOME_CONTATO"));
         t.folder.comercial(items(noContact));

@@ -229,6 +229,27 @@ private slots:
         QCOMPARE(u.w->DBEdit1->storedText(), QStringLiteral("12ABC34501DE"));
     }
 
+    void lettersOnlyForACnpj()
+    {
+        Window t(supplier(QVariant(), QVariant()));  // no type yet: checked as a CPF
+        t.focus(t.w->DBEdit1);
+        QTest::keyClicks(t.w->DBEdit1, QStringLiteral("a1b2"));
+        QCOMPARE(t.w->DBEdit1->storedText(), QStringLiteral("12"));
+    }
+
+    void aNumberInTheTechnicalFileAloneLocksNothing()
+    {
+        fixture::Folder folder;
+        folder.comercial(items(supplier("J", QVariant())));
+        folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("N"),
+                                        {{"TIPOPESSOA", "J"}, {"CNPJ_CPF", "11222333000181"}})});
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        QCOMPARE(w.FCNPJ_CPF, QStringLiteral("11.222.333/0001-81"));  // the banner shows it
+        QVERIFY(!w.DBEdit1->isReadOnly());
+        QVERIFY(!w.DBRadioGroup1->isReadOnly());
+    }
+
     void aCpfTypesDigitsOnly()
     {
         Window t(supplier("F", QVariant()));
