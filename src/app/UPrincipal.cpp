@@ -252,12 +252,12 @@ void TFrm_Principal::buildCommandBar()
     ckOmiti = check("ckOmiti", QStringLiteral("Omitir o nome da entidade na impressão."), QRect(521, 5, 209, 15));
     ckImpItemComCotacao = check("ckImpItemComCotacao", QStringLiteral("Imprimir somente itens com valor"), QRect(521, 20, 209, 15));
 
-    connect(Gravar, &QToolButton::clicked, this, [this] { GravarClick(Gravar); });
-    connect(Cancelar, &QToolButton::clicked, this, [this] { CancelarClick(Cancelar); });
-    connect(Apagar, &QToolButton::clicked, this, [this] { ApagarClick(Apagar); });
-    connect(Pesquisar, &QToolButton::clicked, this, [this] { PesquisarClick(Pesquisar); });
-    connect(spbImprimir, &QToolButton::clicked, this, [this] { spbImprimirClick(spbImprimir); });
-    connect(Fechar, &QToolButton::clicked, this, [this] { FecharClick(Fechar); });
+    connect(Gravar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { GravarClick(Gravar); }); });
+    connect(Cancelar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { CancelarClick(Cancelar); }); });
+    connect(Apagar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { ApagarClick(Apagar); }); });
+    connect(Pesquisar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { PesquisarClick(Pesquisar); }); });
+    connect(spbImprimir, &QToolButton::clicked, this, [this] { Application::runHandler([this] { spbImprimirClick(spbImprimir); }); });
+    connect(Fechar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { FecharClick(Fechar); }); });
 }
 
 void TFrm_Principal::buildPages()
@@ -323,7 +323,7 @@ void TFrm_Principal::buildMenu()
         a->setShortcut(e.keys);
         a->setShortcutContext(Qt::WindowShortcut);
         const auto handler = e.handler;
-        connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+        connect(a, &QAction::triggered, this, [this, a, handler] { Application::runHandler([=] { (this->*handler)(a); }); });
         addAction(a);  // the combinations work wherever the focus is in the window
     }
 }

@@ -24,6 +24,21 @@ public:
     static void showException(std::exception_ptr failure);
     static QString unknownErrorText();   // for a failure that is no exception class
 
+    // Runs an event handler to its end. What it raises is shown here, as notify would
+    // show it, before it can unwind through the toolkit's own frames (which neither free
+    // their events nor restore their state on the way). False when it raised.
+    template <typename F>
+    static bool runHandler(F &&handler)
+    {
+        try {
+            handler();
+            return true;
+        } catch (...) {
+            showException(std::current_exception());
+            return false;
+        }
+    }
+
     // Brazilian Portuguese formats whatever the machine says, for tests.
     static void setTestLocale();
 

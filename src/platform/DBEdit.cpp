@@ -1,5 +1,7 @@
 #include "DBEdit.h"
 
+#include "Application.h"
+
 #include "FocusUtil.h"
 
 #include <QFocusEvent>
@@ -122,12 +124,13 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
         // The typing stays for the user to correct, with the focus here.
         selectAll();
         HoldFocus(this);
-        throw;
+        Application::showException(std::current_exception());
+        return;
     }
     if (!m_link->modified())
         showField();
     if (onExit)
-        onExit();
+        Application::runHandler(onExit);
 }
 
 } // namespace tavo

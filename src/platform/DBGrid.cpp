@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "DBGridDelegate.h"
+#include "Application.h"
 #include "DBGridFooter.h"
 #include "DBGridModel.h"
 
@@ -327,7 +328,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     if (verticalHeader()->isVisible())
         verticalHeader()->viewport()->update();
     if (failure)
-        std::rethrow_exception(failure);
+        Application::showException(failure);
 }
 
 void DBGrid::followCursor()
@@ -424,11 +425,23 @@ void DBGrid::commitData(QWidget *editor)
 {
     QTableView::commitData(editor);
     if (std::exception_ptr failure = m_model->takeFailure()) {
-        if (m_deferFailure)
+        if (m_deferFailure) {
             m_deferredFailure = failure;
-        else
-            std::rethrow_exception(failure);
+        } else {
+            // The editor stays open with the refused text, for the user to correct.
+            m_keepEditor = true;
+            Application::showException(failure);
+        }
     }
+}
+
+void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (std::exchange(m_keepEditor, false)) {
+        editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void DBGrid::writePendingEditor()
@@ -474,19 +487,18 @@ void DBGrid::clickGuard(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || !onCellClick)
         return;
-    try {
-        onCellClick(index.row(), index.column());
-    } catch (...) {
+    if (!Application::runHandler([&] { onCellClick(index.row(), index.column()); })) {
         // The rest of this click (move, release) is dropped too.
         m_dropClick = true;
         event->accept();
-        throw;
     }
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
     clickGuard(event);
+    if (m_dropClick)
+        return;
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if ((m_options & ImmediateEditor) && event->button() == Qt::LeftButton && index.isValid()
@@ -497,6 +509,8 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     clickGuard(event);
+    if (m_dropClick)
+        return;
     QTableView::mouseDoubleClickEvent(event);
 }
 

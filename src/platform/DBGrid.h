@@ -89,6 +89,7 @@ protected slots:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = QList<int>()) override;
     void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class DBGridSelectionModel;
@@ -129,6 +130,7 @@ private:
     bool m_dropClick = false;
     bool m_applyingColumn = false;
     bool m_inGeometry = false;
+    bool m_keepEditor = false;  // a refused post keeps its editor open
     bool m_deferFailure = false;
     std::exception_ptr m_deferredFailure;
 };

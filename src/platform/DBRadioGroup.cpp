@@ -1,5 +1,7 @@
 #include "DBRadioGroup.h"
 
+#include "Application.h"
+
 #include "FocusUtil.h"
 
 #include <QApplication>
@@ -158,10 +160,11 @@ void DBRadioGroup::leaving()
         m_link->updateRecord();
     } catch (...) {
         HoldFocus(this);
-        throw;
+        Application::showException(std::current_exception());
+        return;
     }
     if (onExit)
-        onExit();
+        Application::runHandler(onExit);
 }
 
 bool DBRadioGroup::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,7 @@
 #include "UPesquisa.h"
 
+#include "platform/Application.h"
+
 #include "platform/DBGrid.h"
 #include "platform/DBGridColumn.h"
 #include "platform/DBGridModel.h"
@@ -87,7 +89,7 @@ void TFrm_Pesquisa::build()
     SpeedButton1 = new FlatButton(Glyphs::magnifier(), QString(), Panel2);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(218, 8, 23, 22);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Application::runHandler([this] { SpeedButton1Click(SpeedButton1); }); });
 
     DBGrid1 = new DBGrid(Panel2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -1,5 +1,7 @@
 #include "TechnicalOptions.h"
 
+#include "platform/Application.h"
+
 #include "data/Exceptions.h"
 #include "data/RecordSet.h"
 
@@ -59,10 +61,10 @@ TechnicalOptions::TechnicalOptions(QWidget *owner, QComboBox *ComboBox1, QComboB
     , m_set(QTecnica)
 {
     // activated() is the user's pick; entries selected from code raise nothing.
-    connect(m_combo1, &QComboBox::activated, this, [this] { ComboBox1Change(m_combo1); });
-    connect(m_combo2, &QComboBox::activated, this, [this] { ComboBox2Change(m_combo2); });
-    connect(m_combo3, &QComboBox::activated, this, [this] { ComboBox3Change(m_combo3); });
-    connect(m_combo4, &QComboBox::activated, this, [this] { ComboBox4Change(m_combo4); });
+    connect(m_combo1, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox1Change(m_combo1); }); });
+    connect(m_combo2, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox2Change(m_combo2); }); });
+    connect(m_combo3, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox3Change(m_combo3); }); });
+    connect(m_combo4, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox4Change(m_combo4); }); });
 }
 
 TechnicalOptions::~TechnicalOptions()
@@ -277,7 +279,7 @@ void TechnicalOptions::MostraResposta()
             // A tick, from the user or from code, is the click; re-clicking the ticked one is not.
             connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
                 if (on)
-                    GravaResposta(b);
+                    Application::runHandler([this, b] { GravaResposta(b); });
             });
         b->setText(o.caption);
         b->setObjectName(QStringLiteral("x") + o.pontuacao);
@@ -293,7 +295,7 @@ bool TechnicalOptions::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched)
         && m_buttons.contains(static_cast<QRadioButton *>(watched)))
-        GravaResposta(watched);
+        Application::runHandler([this, watched] { GravaResposta(watched); });
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "data/Proposal.h"
 #include "technical/TechnicalOptions.h"
+#include "platform/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -637,12 +638,12 @@ void TstTechnical::duplicatePontuacaoRefusesTheBuild()
     });
     tab.start();
     QCOMPARE(tab.buttons().size(), 2);
-    QString message;
-    try {
-        Tab::pick(tab.c4, 1);
-    } catch (const Exception &e) {
-        message = e.Message();
-    }
+    // The user's pick ends in the standard error box.
+    ScriptedMessageBoxes boxes;
+    Tab::pick(tab.c4, 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(int(boxes.last().kind), int(ScriptedMessageBoxes::Kind::Error));
+    const QString message = boxes.last().text;
     QVERIFY2(message.contains(QStringLiteral("pontuação 1")), qPrintable(message));
     QVERIFY(message.contains(QStringLiteral("2 - Ponta")));
     QVERIFY(!tab.t->FExecutaGrava());
