@@ -18,20 +18,8 @@ const char *const kOriginal = "tavoEditorText";
 
 QString plainText(const Field *f, const QVariant &v)
 {
-    if (!v.isValid())
-        return {};
-    switch (f ? f->DataType() : FieldType::String) {
-    case FieldType::Float:
-        return FormatFloatPlain(v.toDouble());
-    case FieldType::Date:
-        return QLocale().toString(v.toDate(), QStringLiteral("dd/MM/yyyy"));
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
-    }
+    return Field::TextOf(f ? f->DataType() : FieldType::String, v);
 }
-
 } // namespace
 
 // ---------------------------------------------------------------- CurrencyValidator

@@ -2,6 +2,7 @@
 // once with totals and footers following, no inserting or deleting, the zeroing and its
 // questions, and the save command's focus and failure message.
 #include "ProposalFixture.h"
+#include "WidgetTestMain.h"
 
 #include "app/UExceptions.h"
 #include "app/UPrincipal.h"
@@ -366,13 +367,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    tavo::Application app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
-    tavo::Application::setTestLocale();
-    TestItemSheet t;
-    return QTest::qExec(&t, argc, argv);
-}
+QUIRAVEL_WIDGET_TEST_MAIN(TestItemSheet)
 
 #include "tst_itemsheet.moc"

@@ -1,6 +1,7 @@
 // The main window as the supplier meets it: what start-up shows for each set of
 // files, the banner, quotation mode, unreadable files, keys and closing.
 #include "ProposalFixture.h"
+#include "WidgetTestMain.h"
 
 #include "app/UPrincipal.h"
 #include "platform/Application.h"
@@ -313,13 +314,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    tavo::Application app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
-    tavo::Application::setTestLocale();
-    TestMainWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+QUIRAVEL_WIDGET_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

@@ -2,6 +2,7 @@
 // holding the focus, the copy into the first item, the key filters and the
 // alphanumeric CNPJ.
 #include "ProposalFixture.h"
+#include "WidgetTestMain.h"
 
 #include "app/UPrincipal.h"
 #include "identification/CpfCnpj.h"
@@ -262,13 +263,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    tavo::Application app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
-    tavo::Application::setTestLocale();
-    TestSupplierHeader t;
-    return QTest::qExec(&t, argc, argv);
-}
+QUIRAVEL_WIDGET_TEST_MAIN(TestSupplierHeader)
 
 #include "tst_supplierheader.moc"
