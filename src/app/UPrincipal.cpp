@@ -372,6 +372,15 @@ void TFrm_Principal::noteLoadProblem(const QString &file, const QString &reason)
     m_loadProblems << QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(file, reason);
 }
 
+// A technical file may load and still not be shown (two options of one score).
+void TFrm_Principal::noteTechnicalProblem(const QString &reason)
+{
+    if (m_proposal->QTecnica->Active())
+        m_loadProblems << QStringLiteral("Não foi possível mostrar as opções do arquivo \"%1\": %2").arg(files::Tecnica, reason);
+    else
+        noteLoadProblem(files::Tecnica, reason);
+}
+
 void TFrm_Principal::FormCreate()
 {
     // 1.
@@ -422,10 +431,9 @@ void TFrm_Principal::FormCreate()
             m_technical->Lote();
             m_technical->ComboBox1Change(this);
         } catch (const Exception &e) {
-            // Also a file that loads but cannot be shown (two options of one score).
-            noteLoadProblem(files::Tecnica, e.Message());
+            noteTechnicalProblem(e.Message());
         } catch (const std::exception &e) {
-            noteLoadProblem(files::Tecnica, QString::fromLocal8Bit(e.what()));
+            noteTechnicalProblem(QString::fromLocal8Bit(e.what()));
         }
     }
     // 5. and 6.

@@ -153,6 +153,7 @@ private:
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
     void noteLoadProblem(const QString &file, const QString &reason);
+    void noteTechnicalProblem(const QString &reason);
 
     Proposal *m_proposal;
     std::unique_ptr<SupplierHeader> m_header;
