@@ -12,6 +12,7 @@
 #include "platform/DBDateEdit.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "search/UPesquisa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -290,6 +291,11 @@ private slots:
         t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
         QCoreApplication::processEvents();
         QVERIFY(t.w->grab().save(dir + QStringLiteral("/janela-tecnica.png")));
+        TFrm_Pesquisa search(t.w->dsComercial, t.w->dsComercial, t.w.get());
+        search.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&search));
+        QVERIFY(search.grab().save(dir + QStringLiteral("/pesquisa.png")));
+        search.close();
     }
 
     void aFailedCancelKeepsTheDataAndSaysSo()
