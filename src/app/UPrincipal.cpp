@@ -489,6 +489,16 @@ void TFrm_Principal::FormShow()
 
 void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
+    // A price or brand typed and not yet left is stored as leaving the cell would store
+    // it: closing must not lose it. A failed write keeps the window open.
+    RecordSet &c = *m_proposal->QComercial;
+    if (c.Active() && !m_closing) {
+        const bool stored = Application::runHandler([&c] { c.CheckBrowseMode(); });
+        if (!stored) {
+            event->ignore();
+            return;
+        }
+    }
     if (m_technical && m_technical->MarksPending() && !m_closing) {
         const bool write = MessageBoxes::instance().confirm(
             this, QStringLiteral("Confirmação"),

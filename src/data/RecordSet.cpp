@@ -1028,11 +1028,11 @@ bool RecordSet::Locate(const QString &keyFields, const QVariantList &values, Loc
 
 void RecordSet::CheckBrowseMode()
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
-        // Typing still held by a bound control counts as a change.
+    // Typing still held by a bound control counts as a change; a control may also
+    // start the edit now (a grid's open cell editor).
+    if (Active())
         emit UpdateRecord();
-        if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-            return;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         if (m_modified)
             Post();
         else

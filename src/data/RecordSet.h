@@ -194,8 +194,8 @@ signals:
     // The cursor moved to another row.
     void CurrentChanged(int visibleRow);
     void StateChanged();
-    // Sent at the start of every Post, before BeforePost, whatever DisableControls says:
-    // bound controls write their pending text into the record now.
+    // Sent at the start of every Post (before BeforePost) and before every move, whatever
+    // DisableControls says: bound controls write their pending text into the record now.
     void UpdateRecord();
     // Display format or edit mask of a field changed.
     void FieldChanged(tavo::Field *field);

@@ -454,13 +454,18 @@ void DBGrid::writePendingEditor()
     RecordSet *set = dataSet();
     if (!cur.isValid() || !set || cur.row() != set->RecNo() || !(cur.flags() & Qt::ItemIsEditable))
         return;
-    if (set->State() != DataSetState::Edit && set->State() != DataSetState::Insert)
-        return;
     QWidget *editor = indexWidget(cur);
     Field *f = m_model->field(cur.column());
     QVariant value;
     if (!editor || !f || !m_delegate->editedValue(editor, &value))
         return;
+    if (set->State() != DataSetState::Edit && set->State() != DataSetState::Insert) {
+        // A command or a move while a changed value sits in the editor: it is an edit
+        // of the record, posted with the move like any other (a typed price is never lost).
+        if (value == f->Value() || (!value.isValid() && f->IsNull()))
+            return;
+        set->Edit();
+    }
     if (value.isValid())
         f->SetValue(value);
     else

@@ -11,6 +11,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBGridModel.h"
 #include "platform/DBRadioGroup.h"
+#include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/ReportPreview.h"
 #include "technical/TechnicalOptions.h"
@@ -133,6 +134,33 @@ private slots:
         QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 12.5);
         // Tab went on to the brand of the same item.
         QCOMPARE(s.grid()->currentIndex().column(), s.col("tvOBSPROPOSTA"));
+    }
+
+    void aPriceLeftInTheEditorIsNotLost_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("the save command") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void aPriceLeftInTheEditorIsNotLost()
+    {
+        QFETCH(bool, closeWindow);
+        Sheet s(fixture::Supplier());
+        s.click(2, "tvVALORPROPOSTA");
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("7,25"));  // typed, the cell not left
+        if (closeWindow) {
+            s.w->close();
+        } else {
+            QTest::mouseClick(s.w->Gravar, Qt::LeftButton);  // the button never takes the focus
+            QCOMPARE(s.boxes.last().text, QStringLiteral("Informações salvas com sucesso !"));
+        }
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->MoveTo(2);
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 7.25);
     }
 
     void noKeyInsertsOrDeletes()

@@ -171,7 +171,7 @@ private slots:
     void keysNeverInsertOrDelete();
     void enterIsLeftToTheWindow();
     void cursorFollowsBothWays();
-    void setMovingAwayDropsTheOpenEditor();
+    void setMovingAwayPostsTheOpenEditor();
     void postByTheSetTakesTheOpenEditorsText();
     void disabledControlsFreezeTheView();
     void cellClickGuard_data();
@@ -502,7 +502,7 @@ void TestDataGrid::cursorFollowsBothWays()
     QVERIFY(s.grid.selectionModel()->isSelected(s.grid.currentIndex()));
 }
 
-void TestDataGrid::setMovingAwayDropsTheOpenEditor()
+void TestDataGrid::setMovingAwayPostsTheOpenEditor()
 {
     Sheet s;
     QVERIFY(QTest::qWaitForWindowActive(&s.grid));
@@ -510,11 +510,16 @@ void TestDataGrid::setMovingAwayDropsTheOpenEditor()
     QVERIFY(s.lineEditor());
     s.lineEditor()->selectAll();
     QTest::keyClicks(s.lineEditor(), QStringLiteral("7"));
-    s.set.MoveTo(2);
+    s.set.MoveTo(2);  // a command moving the set: the typed price goes with the move
     QVERIFY(!s.editing());
     QCOMPARE(s.current(), Cell(2, cPreco));
-    QCOMPARE(s.value(0, "PRECO"), QVariant(2.5));
-    QCOMPARE(s.posts, 0);
+    QCOMPARE(s.value(0, "PRECO"), QVariant(7.0));
+    QCOMPARE(s.posts, 1);
+    // An editor whose text was not changed posts nothing.
+    s.click(2, cPreco);
+    QVERIFY(s.lineEditor());
+    s.set.MoveTo(0);
+    QCOMPARE(s.posts, 1);
 }
 
 void TestDataGrid::postByTheSetTakesTheOpenEditorsText()
