@@ -144,6 +144,12 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
 TFrm_Principal::~TFrm_Principal()
 {
     qApp->removeEventFilter(this);
+    // Hiding the window below may still commit an open cell and write the files: nothing
+    // may then call into the parts that go first.
+    disconnect(m_proposal, nullptr, this, nullptr);
+    m_proposal->QCabecalho->AfterPost = nullptr;
+    m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = nullptr;
+    Grid->onCellClick = nullptr;
     // The option buttons go before the technical logic that tracks them.
     m_technical.reset();
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 namespace tavo {
@@ -22,6 +23,34 @@ QString plainText(const Field *f, const QVariant &v)
 }
 } // namespace
 
+namespace {
+
+// The numeric keypad's decimal key types the regional decimal point, whatever sign
+// the keyboard layout puts on it.
+class KeypadDecimal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->modifiers() & Qt::KeypadModifier)
+                && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete)
+                && !key->text().isEmpty()) {
+                if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                    edit->insert(QLocale().decimalPoint());
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- CurrencyValidator
 
 QValidator::State CurrencyValidator::validate(QString &input, int &) const
@@ -35,25 +64,58 @@ QValidator::State CurrencyValidator::validate(QString &input, int &) const
     int i = input.startsWith(minus) ? int(minus.size()) : 0;
     int decimals = -1;  // -1: no decimal point yet
     bool digits = false;
+    // Group separators count only between whole groups of three digits: "12.50" is no
+    // twelve hundred and fifty, it is a decimal point typed as the other sign.
+    int run = 0;          // digits since the last separator
+    bool grouped = false; // a separator seen in the integer part
+    bool groupsOk = true;
     while (i < input.size()) {
         if (input[i].isDigit()) {
             digits = true;
             if (decimals >= 0 && ++decimals > m_decimals)
                 return Invalid;
+            if (decimals < 0)
+                ++run;
             ++i;
         } else if (input.mid(i).startsWith(point)) {
             if (decimals >= 0 || m_decimals == 0)
                 return Invalid;
+            if (grouped && run != 3)
+                groupsOk = false;
             decimals = 0;
             i += int(point.size());
         } else if (decimals < 0 && !group.isEmpty() && input.mid(i).startsWith(group)) {
+            if (run == 0 || run > 3 || (grouped && run != 3))
+                groupsOk = false;
+            grouped = true;
+            run = 0;
             i += int(group.size());
         } else {
             return Invalid;
         }
     }
+    if (decimals < 0 && grouped && run != 3)
+        groupsOk = false;
     double v;
-    return digits && parse(input, &v) ? Acceptable : Intermediate;
+    return digits && groupsOk && parse(input, &v) ? Acceptable : Intermediate;
+}
+
+void CurrencyValidator::fixup(QString &input) const
+{
+    // A lone group separator not followed by a group of three is the decimal point the
+    // supplier meant: "12.50" is 12,50 and "1.5" is 1,5.
+    const QLocale loc;
+    const QString point = loc.decimalPoint();
+    const QString group = loc.groupSeparator();
+    if (group.isEmpty() || input.contains(point) || m_decimals == 0)
+        return;
+    const int at = int(input.lastIndexOf(group));
+    if (at < 0 || input.indexOf(group) != at)
+        return;
+    const int after = int(input.size()) - at - int(group.size());
+    if (after == 3 || after == 0 || after > m_decimals)
+        return;
+    input.replace(at, group.size(), point);
 }
 
 bool CurrencyValidator::parse(const QString &text, double *value)
@@ -102,6 +164,7 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setValidator(new CurrencyValidator(c->decimals(), edit));
+        edit->installEventFilter(new KeypadDecimal(edit));
         w = edit;
         break;
     }

@@ -14,6 +14,7 @@ class CurrencyValidator : public QValidator {
 public:
     CurrencyValidator(int decimals, QObject *parent = nullptr) : QValidator(parent), m_decimals(decimals) {}
     State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
     // The number of an accepted text; false for an empty or invalid one.
     static bool parse(const QString &text, double *value);
     // How the editor shows a stored value.

@@ -192,7 +192,7 @@ bool TFrm_Pesquisa::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             QChar key = typedChar(static_cast<QKeyEvent *>(event));
             if (!key.isNull()) {
-                Edit1KeyPress(Edit1, key);
+                Application::runHandler([&] { Edit1KeyPress(Edit1, key); });
                 if (key.isNull())
                     return true;
             }
@@ -200,7 +200,7 @@ bool TFrm_Pesquisa::eventFilter(QObject *watched, QEvent *event)
             // Leaving the field inside the dialog; not the dialog losing activation.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                Edit1Exit(Edit1);
+                Application::runHandler([this] { Edit1Exit(Edit1); });
         }
     } else if (watched == DBGrid1->viewport()) {
         // The press before it has already made the row under the mouse current.

@@ -163,6 +163,20 @@ private slots:
         QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 7.25);
     }
 
+    void destroyingTheWindowWithAnOpenEditorIsSafe()
+    {
+        Sheet s(fixture::Supplier(), true);
+        s.click(2, "tvVALORPROPOSTA");
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("7,25"));
+        s.w.reset();  // the event loop ending with the window still up
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        QCOMPARE(reread.QComercial->RecordCount(), 5);
+    }
+
     void noKeyInsertsOrDeletes()
     {
         Sheet s(fixture::Supplier());

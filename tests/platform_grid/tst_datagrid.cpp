@@ -162,6 +162,8 @@ private slots:
     void unchangedEditPostsNothing();
     void currencyEditorAcceptsRegionalNumbers_data();
     void currencyEditorAcceptsRegionalNumbers();
+    void typedPricesAsMeant_data();
+    void typedPricesAsMeant();
     void memoEditorOnlyShows();
     void failedPostIsRaisedAndCancelled();
     void postThatResortsFollowsTheRecord();
@@ -297,6 +299,10 @@ void TestDataGrid::currencyEditorAcceptsRegionalNumbers_data()
     QTest::newRow("minus alone") << "-" << int(QValidator::Intermediate);
     QTest::newRow("negative") << "-3,5" << int(QValidator::Acceptable);
     QTest::newRow("point alone") << "," << int(QValidator::Intermediate);
+    QTest::newRow("whole groups") << "1.234.567" << int(QValidator::Acceptable);
+    QTest::newRow("dot before two digits") << "12.50" << int(QValidator::Intermediate);
+    QTest::newRow("dot before one digit") << "1.5" << int(QValidator::Intermediate);
+    QTest::newRow("short middle group") << "1.23.456" << int(QValidator::Intermediate);
 }
 
 void TestDataGrid::currencyEditorAcceptsRegionalNumbers()
@@ -306,6 +312,42 @@ void TestDataGrid::currencyEditorAcceptsRegionalNumbers()
     CurrencyValidator v(4);
     int pos = 0;
     QCOMPARE(int(v.validate(text, pos)), state);
+}
+
+// What reaches the record when the cell is left: a dot that cannot be a thousands
+// separator is the decimal point the supplier meant, never a price a hundred times larger.
+void TestDataGrid::typedPricesAsMeant_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("comma") << "12,5" << false << 12.5;
+    QTest::newRow("dot before two digits") << "12.50" << false << 12.5;
+    QTest::newRow("dot before one digit") << "1.5" << false << 1.5;
+    QTest::newRow("thousands") << "1.250" << false << 1250.0;
+    QTest::newRow("thousands and decimals") << "1.234,5" << false << 1234.5;
+    QTest::newRow("keypad decimal key") << "12.5" << true << 12.5;
+}
+
+void TestDataGrid::typedPricesAsMeant()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, keypad);
+    QFETCH(double, stored);
+    Sheet s;
+    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    s.click(0, cPreco);
+    QLineEdit *ed = s.lineEditor();
+    QVERIFY(ed);
+    ed->selectAll();
+    for (QChar c : typed) {
+        if (keypad && c == QLatin1Char('.'))
+            QTest::keyClick(ed, Qt::Key_Period, Qt::KeypadModifier);
+        else
+            QTest::keyClicks(ed, QString(c));
+    }
+    QTest::keyClick(ed, Qt::Key_Tab);
+    QCOMPARE(s.value(0, "PRECO").toDouble(), stored);
 }
 
 void TestDataGrid::memoEditorOnlyShows()
