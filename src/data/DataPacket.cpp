@@ -1039,7 +1039,7 @@ QByteArray WritePacket(const DataPacket &packet)
             w.ensure(perRow * (rowCount - 8) * 9 / 8 + 1024);
         }
         const PacketRow &row = packet.rows[r];
-        if (row.values.size() != fieldCount)
+        if (row.values.size() < fieldCount || (!packet.trailingValues && row.values.size() != fieldCount))
             throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o registro %1 tem %2 valores para %3 campos.")
                                      .arg(r + 1)
                                      .arg(row.values.size())

@@ -47,6 +47,9 @@ struct DataPacket {
     QList<QPair<QString, QString>> params;  // PARAMS attributes in file order, CHANGE_LOG excluded
     QVector<PacketRow> rows;                 // in ROW order
     QVector<int> changeLog;                  // flat triples: entry, original (0: none), kind; entries count ROWs from 1
+    // Rows may carry values past the last field (a record set's calculated columns), which
+    // are not written: lets a writer share the rows instead of copying them.
+    bool trailingValues = false;
 
     bool operator==(const DataPacket &) const = default;
 };

@@ -590,17 +590,21 @@ void RecordSet::SaveToFile(const QString &path) const
 {
     if (!d->hasData)
         return;
-    WritePacketFile(path, ToPacket());
+    // Every post writes the files: the rows are shared with the packet, not copied.
+    WritePacketFile(path, packetOf(true));
 }
 
-DataPacket RecordSet::ToPacket() const
+DataPacket RecordSet::ToPacket() const { return packetOf(false); }
+
+DataPacket RecordSet::packetOf(bool shareRows) const
 {
     DataPacket p;
     p.fields = d->storedFields;
     p.params = d->params;
+    p.trailingValues = shareRows;
     p.rows.reserve(d->rows.size() + 8);
     const int sc = d->storedCount;
-    auto stored = [sc](const QVector<QVariant> &v) { return v.size() == sc ? v : v.mid(0, sc); };
+    auto stored = [sc, shareRows](const QVector<QVariant> &v) { return shareRows || v.size() == sc ? v : v.mid(0, sc); };
     for (const Row &r : d->rows) {
         switch (r.status) {
         case RowStatus::Unchanged:

@@ -223,6 +223,7 @@ private:
     void moveToPosition(int pos);
     const QVector<QVariant> *activeBuffer() const;
     void recalcAll();
+    DataPacket packetOf(bool shareRows) const;
     void openOnFirstRow();
     void calcInto(QVector<QVariant> &values);
     void notifyDataSetChanged();

@@ -1,6 +1,8 @@
 #include "data/RecordSet.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavo;
@@ -408,6 +410,22 @@ private slots:
         for (PacketRow &r : missing.rows)
             r.values.removeAt(2);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.LoadFromPacket(missing, QStringLiteral("x.xml")));
+    }
+
+    void savingWritesTheStoredColumnsOnly()
+    {
+        Items it;  // with a calculated column
+        it.set.First();
+        it.set.Edit();
+        it.f("PRECO")->SetAsFloat(3);
+        it.set.Post();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("itens.xml"));
+        it.set.SaveToFile(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), WritePacket(it.set.ToPacket()));
+        QVERIFY(!WritePacket(it.set.ToPacket()).contains("TOTAL"));
     }
 
     void takeDataKeepsHooksOrderAndFilter()
