@@ -498,7 +498,15 @@ void RecordSet::LoadFromPacket(DataPacket packet, const QString &source)
     d = std::move(fresh);
     for (Field *f : m_fieldList)
         f->m_column = columns[f->Index()];
-    SetIndexFieldNames(m_indexFieldNames);  // resolves the sort columns against the new storage
+    openNewStorage();
+}
+
+// Sort columns and filter resolved against the storage just swapped in, calculated
+// values from our own hook, then open on the first row: one rebuild, one notice.
+void RecordSet::openNewStorage()
+{
+    m_state = DataSetState::Inactive;
+    SetIndexFieldNames(m_indexFieldNames);
     if (!m_filterText.isEmpty()) {
         try {
             d->filter = RecordFilter::parse(m_filterText, *this);
@@ -542,21 +550,7 @@ void RecordSet::TakeData(RecordSet &source)
     taken->byName = d->byName;
     taken->filter = {};
     d = std::move(taken);
-    // Sort columns resolved while still closed: one rebuild and one notice below.
-    m_state = DataSetState::Inactive;
-    SetIndexFieldNames(m_indexFieldNames);
-    m_state = DataSetState::Browse;
-    if (!m_filterText.isEmpty()) {
-        try {
-            d->filter = RecordFilter::parse(m_filterText, *this);
-        } catch (...) {
-            d->filter = {};
-            m_filtered = false;
-        }
-    }
-    // Calculated values follow our own hook, not the source's.
-    recalcAll();
-    openOnFirstRow();
+    openNewStorage();
 }
 
 void RecordSet::recalcAll()
@@ -662,12 +656,7 @@ void RecordSet::Open()
     if (!d->hasData)
         throw EDatabaseError(QStringLiteral("%1: não há dados para abrir").arg(m_name));
     m_state = DataSetState::Browse;
-    rebuildView();
-    d->pos = d->view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = d->view.isEmpty();
-    notifyStateChanged();
-    notifyDataSetChanged();
+    openOnFirstRow();
 }
 
 void RecordSet::Close()

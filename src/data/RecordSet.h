@@ -225,6 +225,7 @@ private:
     void recalcAll();
     DataPacket packetOf(bool shareRows) const;
     void openOnFirstRow();
+    void openNewStorage();
     void calcInto(QVector<QVariant> &values);
     void notifyDataSetChanged();
     void notifyRecordChanged(int visibleRow);
