@@ -23,5 +23,6 @@ findings="$build/findings"
 mkdir -p "$corpus" "$findings"
 cp "$root"/examples/*.xml "$root"/examples/cotacao/*.xml "$root"/fuzz/seeds/* "$corpus"/
 cd "$findings"
-"$build/fuzz/fuzz_packet" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+# FUZZ_SEED fixes libFuzzer's seed (0, the default, draws one).
+"$build/fuzz/fuzz_packet" -max_total_time="$seconds" -max_len=65536 -timeout=10 -seed="${FUZZ_SEED:-0}" \
   -dict="$root/fuzz/packet.dict" -print_final_stats=1 "$corpus"

@@ -448,7 +448,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
             fail(source, QStringLiteral("o campo nº %1 não tem attrname").arg(number));
         if (!isValidName(field.name))
             fail(source, QStringLiteral("nome de campo não suportado '%1'").arg(field.name));
-        if (!hasType)
+        if (!hasType || field.fieldType.trimmed().isEmpty())
             fail(source, QStringLiteral("o campo '%1' não tem fieldtype").arg(field.name));
         if (field.fieldType.compare(QLatin1String("nested"), Qt::CaseInsensitive) == 0)
             fail(source, QStringLiteral("o campo '%1' é um conjunto aninhado, não suportado").arg(field.name));

@@ -462,6 +462,8 @@ private slots:
         QTest::newRow("no ROWDATA") << QByteArray("<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>") << QStringLiteral("ROWDATA");
         QTest::newRow("FIELD without attrname") << packetText("<FIELD fieldtype=\"i4\"/>", "") << QStringLiteral("attrname");
         QTest::newRow("FIELD without fieldtype") << packetText("<FIELD attrname=\"LOTE\"/>", "") << QStringLiteral("fieldtype");
+        QTest::newRow("FIELD with an empty fieldtype") << packetText("<FIELD attrname=\"LOTE\" fieldtype=\"\"/>", "")
+                                                       << QStringLiteral("fieldtype");
         QTest::newRow("field twice") << packetText(f + "<FIELD attrname=\"lote\" fieldtype=\"i4\"/>", "") << QStringLiteral("'lote'");
         QTest::newRow("bad WIDTH") << packetText("<FIELD attrname=\"D\" fieldtype=\"string\" WIDTH=\"x\"/>", "") << QStringLiteral("WIDTH");
         QTest::newRow("field name not a name") << packetText("<FIELD attrname=\"A B\" fieldtype=\"i4\"/>", "") << QStringLiteral("'A B'");
