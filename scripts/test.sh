@@ -5,10 +5,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh"
 build="${BUILD_DIR:-$here/build}"
-# A short fuzzing run of the packet reader (set FUZZ_SECONDS=0 to skip it).
-if [ "${FUZZ_SECONDS:-30}" != 0 ]; then
-  # A fixed seed, so that a run is repeatable; scripts/fuzz.sh alone draws a new one.
-  FUZZ_SEED="${FUZZ_SEED:-1}" "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}" 2>&1 | tail -n 12
-fi
+# The fuzz corpus (seeds, examples, every input that once found a fault) and then a fixed number
+# of generated inputs from a fixed seed, through the packet reader's fuzz target.
+"$here/scripts/fuzz.sh" replay 2>&1 | tail -n 12
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "Exceptions.h"
+#include "XmlText.h"
 
 #include <QDate>
 #include <QFile>
@@ -59,10 +60,10 @@ struct SpecialTable {
     bool special[256] = {};
     constexpr SpecialTable()
     {
+        // Every control byte: tab and the line ends are normalised, the others refused.
+        for (int c = 1; c < 0x20; ++c)
+            special[c] = true;
         special[static_cast<unsigned char>('&')] = true;
-        special[static_cast<unsigned char>('\t')] = true;
-        special[static_cast<unsigned char>('\n')] = true;
-        special[static_cast<unsigned char>('\r')] = true;
     }
 };
 constexpr SpecialTable kSpecial;
@@ -77,13 +78,27 @@ void appendCodePoint(QString &out, char32_t cp)
     }
 }
 
+QString codePointText(char32_t cp)
+{
+    return QStringLiteral("U+%1").arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
 // Raw bytes of a value or name in the file's encoding, entities resolved as we go.
 struct TextDecoder {
     bool utf8 = false;
 
     QString plain(const char *s, qsizetype n) const
     {
-        return utf8 ? QString::fromUtf8(s, n) : cp1252::decode(s, n);
+        if (!utf8)
+            return cp1252::decode(s, n);
+        // fromUtf8 drops a leading byte-order mark; inside a name or value it is a character
+        // like any other, and dropping it would make two different names one.
+        qsizetype marks = 0;
+        while (n - 3 * marks >= 3 && std::memcmp(s + 3 * marks, "\xEF\xBB\xBF", 3) == 0)
+            ++marks;
+        if (!marks)
+            return QString::fromUtf8(s, n);
+        return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(s + 3 * marks, n - 3 * marks);
     }
 
     // False with `error` set when an entity is unknown or malformed.
@@ -107,6 +122,10 @@ struct TextDecoder {
             }
             if (i > seg)
                 out.append(plain(s + seg, i - seg));
+            if (c != '&' && c != '\t' && c != '\n' && c != '\r') {
+                error = QStringLiteral("caractere de controle %1, que o XML não permite").arg(codePointText(uchar(c)));
+                return false;
+            }
             if (c != '&') {
                 // Attribute-value normalisation: a line end or tab typed raw reads as one blank.
                 if (c == '\r' && i + 1 < n && s[i + 1] == '\n')
@@ -148,8 +167,9 @@ struct TextDecoder {
                     if (cp > 0x10FFFF)
                         break;
                 }
-                if (k != len || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                    error = QStringLiteral("referência de caractere inválida '%1'").arg(plain(s + i, semi - i + 1));
+                if (k != len || !xmltext::isXmlChar(cp)) {
+                    error = QStringLiteral("referência de caractere inválida ou a um caractere que o XML não permite '%1'")
+                                .arg(plain(s + i, semi - i + 1));
                     return false;
                 }
             } else if (len == 2 && e[0] == 'l' && e[1] == 't') {
@@ -251,20 +271,29 @@ bool parseBool(const char *s, const char *e, bool &out)
 }
 
 // Names we write back as XML names (field names become ROW attributes): letters, digits, '_', '-', '.',
-// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'.
-bool isValidName(const QString &name)
+// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'; at most one ':'
+// between two such parts, as readers that know namespaces require.
+bool isValidNamePart(QStringView name)
 {
     if (name.isEmpty())
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
                             || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
         if (!letter && !(other && i > 0))
             return false;
     }
     return true;
+}
+
+bool isValidName(const QString &name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return isValidNamePart(name);
+    return isValidNamePart(QStringView(name).first(colon)) && isValidNamePart(QStringView(name).sliced(colon + 1));
 }
 
 QString lineColumn(const char *base, qsizetype offset)
@@ -278,6 +307,105 @@ QString lineColumn(const char *base, qsizetype offset)
         }
     }
     return QStringLiteral("linha %1, coluna %2").arg(line).arg(offset - lineStart + 1);
+}
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence of an XML character
+// (surrogates, U+FFFE and U+FFFF are refused too), or -1. `notXml` tells the two apart.
+qsizetype firstBadUtf8(const char *data, qsizetype size, bool &notXml)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    notXml = false;
+    while (i < size) {
+        // ASCII runs, eight bytes at a time
+        while (size - i >= 8) {
+            quint64 w;
+            std::memcpy(&w, s + i, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i == size)
+            break;
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (size - i < len)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        if (!xmltext::isXmlChar(cp)) {
+            notXml = true;
+            return i;
+        }
+        i += len;
+    }
+    return -1;
+}
+
+// Whether the XML declaration at `p` names UTF-8: looked at before the parse, so that the bytes
+// are checked while their line ends are still where the file has them.
+bool declaresUtf8(const char *p, qsizetype n)
+{
+    const QByteArrayView text(p, qMin<qsizetype>(n, 1024));
+    if (!text.startsWith("<?xml"))
+        return false;
+    const qsizetype close = text.indexOf("?>");
+    const QByteArrayView decl = text.first(close < 0 ? text.size() : close);
+    qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return false;
+    at += 8;
+    while (at < decl.size() && isBlank(decl[at]))
+        ++at;
+    if (at >= decl.size() || decl[at] != '=')
+        return false;
+    ++at;
+    while (at < decl.size() && isBlank(decl[at]))
+        ++at;
+    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
+        return false;
+    const char quote = decl[at++];
+    const qsizetype end = decl.indexOf(quote, at);
+    if (end < 0)
+        return false;
+    const QByteArray name = decl.sliced(at, end - at).toByteArray().trimmed().toLower();
+    return name == "utf-8" || name == "utf8";
+}
+
+void checkUtf8(const char *base, qsizetype start, qsizetype size, const QString &source)
+{
+    bool notXml = false;
+    const qsizetype bad = firstBadUtf8(base + start, size - start, notXml);
+    if (bad < 0)
+        return;
+    if (notXml)
+        fail(source, QStringLiteral("caractere que o XML não permite na %1").arg(lineColumn(base, start + bad)));
+    fail(source, QStringLiteral("UTF-8 inválido na %1: o arquivo declara ou marca a codificação UTF-8, mas seus bytes "
+                                "não são UTF-8")
+                     .arg(lineColumn(base, start + bad)));
 }
 
 QString parseStatusText(pugi::xml_parse_status status)
@@ -339,6 +467,9 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         fail(source, QStringLiteral("não é um pacote XML (formato binário não suportado)"));
     if (std::memchr(base, 0, size_t(size)))
         fail(source, QStringLiteral("o arquivo contém bytes nulos e não é um pacote XML válido"));
+    bool utf8Checked = bom || declaresUtf8(base + first, size - first);
+    if (utf8Checked)
+        checkUtf8(base, start, size, source);
 
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
@@ -369,6 +500,10 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
                     fail(source, QStringLiteral("o arquivo começa com a marca UTF-8 mas declara a codificação '%1'")
                                      .arg(QString::fromLatin1(e)));
                 dec.utf8 = utf8;
+                if (utf8 && !utf8Checked) {
+                    checkUtf8(base, start, size, source);
+                    utf8Checked = true;
+                }
             }
         } else if (n.type() == pugi::node_element) {
             if (root)
@@ -429,25 +564,32 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         PacketField field;
         bool hasName = false, hasType = false;
         QString widthText;
+        const int number = int(packet.fields.size()) + 1;
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            // Matched on the decoded name, the one that is kept and written back.
             const QString name = attrName(a.name());
+            for (const auto &seen : std::as_const(field.attributes))
+                if (seen.first.compare(name, Qt::CaseInsensitive) == 0)
+                    fail(source, QStringLiteral("o atributo '%1' aparece mais de uma vez no campo nº %2").arg(name).arg(number));
             const QString value = text(a.value(), "definição de campo");
-            if (nameIs(a.name(), "attrname")) {
+            if (name.compare(QLatin1String("attrname"), Qt::CaseInsensitive) == 0) {
                 field.name = value;
                 hasName = true;
-            } else if (nameIs(a.name(), "fieldtype")) {
+            } else if (name.compare(QLatin1String("fieldtype"), Qt::CaseInsensitive) == 0) {
                 field.fieldType = value;
                 hasType = true;
-            } else if (nameIs(a.name(), "WIDTH")) {
+            } else if (name.compare(QLatin1String("WIDTH"), Qt::CaseInsensitive) == 0) {
                 widthText = value;
             }
             field.attributes.append({name, value});
         }
-        const int number = int(packet.fields.size()) + 1;
         if (!hasName)
             fail(source, QStringLiteral("o campo nº %1 não tem attrname").arg(number));
         if (!isValidName(field.name))
             fail(source, QStringLiteral("nome de campo não suportado '%1'").arg(field.name));
+        // A row carries its state in an attribute of this name.
+        if (field.name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
+            fail(source, QStringLiteral("o nome de campo '%1' é reservado").arg(field.name));
         if (!hasType || field.fieldType.trimmed().isEmpty())
             fail(source, QStringLiteral("o campo '%1' não tem fieldtype").arg(field.name));
         if (field.fieldType.compare(QLatin1String("nested"), Qt::CaseInsensitive) == 0)
@@ -474,12 +616,17 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
 
     const char *changeLogRaw = nullptr;
     if (paramsNode) {
+        QList<QString> seen;
         for (pugi::xml_attribute a = paramsNode.first_attribute(); a; a = a.next_attribute()) {
-            if (nameIs(a.name(), "CHANGE_LOG")) {
+            const QString name = attrName(a.name());
+            for (const QString &other : std::as_const(seen))
+                if (other.compare(name, Qt::CaseInsensitive) == 0)
+                    fail(source, QStringLiteral("o atributo '%1' aparece mais de uma vez em PARAMS").arg(name));
+            seen.append(name);
+            if (name.compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) == 0) {
                 changeLogRaw = a.value();
                 continue;
             }
-            const QString name = attrName(a.name());
             packet.params.append({name, text(a.value(), "PARAMS")});
         }
     }
@@ -504,12 +651,16 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         row.values.resize(fieldCount);
         QVariant *values = row.values.data();
         int guess = 0;
+        bool hasState = false;
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
             const char *name = a.name();
             int index = -1;
             if (guess < fieldCount && std::strcmp(name, columns[guess].rawName.constData()) == 0) {
                 index = guess;
             } else if (nameIs(name, "RowState")) {
+                if (hasState)
+                    fail(source, QStringLiteral("RowState aparece mais de uma vez no registro %1").arg(rowNumber));
+                hasState = true;
                 const char *v = a.value();
                 qint64 state = -1;
                 if (!parseInt(v, v + std::strlen(v), 0, 255, state)
@@ -642,7 +793,7 @@ DataPacket readFile(QFile &file, qint64 size, const QString &name)
 // ---------------------------------------------------------------- writing
 
 struct Escape {
-    char len;
+    signed char len;  // -1: not a character XML can hold
     char text[7];
 };
 
@@ -650,11 +801,9 @@ struct EscapeTable {
     Escape e[128] = {};
     constexpr EscapeTable()
     {
-        for (int c = 1; c < 0x20; ++c) {
-            // Other control characters as numeric references, which we read back.
-            e[c] = Escape{6, {'&', '#', '0', char('0' + c / 10), char('0' + c % 10), ';', 0}};
-        }
-        e[0] = Escape{1, {'?'}};
+        // XML has no way to hold the other control characters, not even as references.
+        for (int c = 0; c < 0x20; ++c)
+            e[c] = Escape{-1, {}};
         e[int('<')] = Escape{4, {'&', 'l', 't', ';'}};
         e[int('>')] = Escape{4, {'&', 'g', 't', ';'}};
         e[int('&')] = Escape{5, {'&', 'a', 'm', 'p', ';'}};
@@ -698,11 +847,13 @@ public:
         raw(s, qsizetype(N - 1));
     }
 
-    // cp1252 with the escapes of the format.
-    void escaped(const QString &text)
+    // cp1252 with the escapes of the format; a character outside the code page as a numeric
+    // reference. False, with nothing written, for a character that XML cannot hold.
+    bool escaped(const QString &text)
     {
         const qsizetype n = text.size();
-        ensure(n * 6);
+        // at most "&#65533;" for one unit, "&#1114111;" for two
+        ensure(n * 8);
         char *o = m_p;
         const auto *s = reinterpret_cast<const char16_t *>(text.constData());
         const char16_t *end = s + n;
@@ -736,16 +887,30 @@ public:
                 if (!esc.len) {
                     *o++ = char(u);
                 } else {
+                    if (esc.len < 0)
+                        return false;
                     std::memcpy(o, esc.text, 6);  // fixed size copy; only esc.len bytes count
                     o += esc.len;
                 }
                 continue;
             }
+            const unsigned char byte = cp1252::encodeUnit(u);
+            if (byte != '?') {
+                *o++ = char(byte);
+                continue;
+            }
+            char32_t cp = u;
             if (QChar::isHighSurrogate(u) && s < end && QChar::isLowSurrogate(*s))
-                ++s;
-            *o++ = char(cp1252::encodeUnit(u));
+                cp = QChar::surrogateToUcs4(u, *s++);
+            else if (QChar::isSurrogate(u) || !xmltext::isXmlChar(cp))
+                return false;
+            *o++ = '&';
+            *o++ = '#';
+            o = std::to_chars(o, o + 8, uint32_t(cp)).ptr;
+            *o++ = ';';
         }
         m_p = o;
+        return true;
     }
 
     void integer(qint64 v)
@@ -973,6 +1138,13 @@ QByteArray WritePacket(const DataPacket &packet)
         names.append(nameBytes(f.name, "o campo"));
 
     Writer w(4096 + packet.rows.size() * (fieldCount * 12 + 64));
+    // `where` names the value only when it is refused.
+    auto text = [&w](const QString &value, const auto &where) {
+        if (!w.escaped(value))
+            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: %1 contém um caractere que o XML não "
+                                                "permite.")
+                                     .arg(where()));
+    };
     w.lit("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (qsizetype i = 0; i < fieldCount; ++i) {
         const PacketField &f = packet.fields[i];
@@ -981,10 +1153,11 @@ QByteArray WritePacket(const DataPacket &packet)
             throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o campo '%1' não tem tipo.").arg(f.name));
         w.lit("<FIELD");
         if (f.attributes.isEmpty()) {
+            auto field = [&f] { return QStringLiteral("o campo '%1'").arg(f.name); };
             w.lit(" attrname=\"");
-            w.escaped(f.name);
+            text(f.name, field);
             w.lit("\" fieldtype=\"");
-            w.escaped(type);
+            text(type, field);
             w.lit("\"");
             if (f.type == FieldType::String) {
                 w.lit(" WIDTH=\"");
@@ -998,14 +1171,15 @@ QByteArray WritePacket(const DataPacket &packet)
                 w.raw(nameBytes(attr.first, "o atributo"));
                 w.lit("=\"");
                 const QString &key = attr.first;
+                auto field = [&f] { return QStringLiteral("o campo '%1'").arg(f.name); };
                 if (key.compare(QLatin1String("attrname"), Qt::CaseInsensitive) == 0)
-                    w.escaped(f.name);
+                    text(f.name, field);
                 else if (key.compare(QLatin1String("fieldtype"), Qt::CaseInsensitive) == 0)
-                    w.escaped(type);
+                    text(type, field);
                 else if (f.width > 0 && key.compare(QLatin1String("WIDTH"), Qt::CaseInsensitive) == 0)
                     w.integer(f.width);
                 else
-                    w.escaped(attr.second);
+                    text(attr.second, field);
                 w.lit("\"");
             }
         }
@@ -1016,7 +1190,7 @@ QByteArray WritePacket(const DataPacket &packet)
         w.lit(" ");
         w.raw(nameBytes(param.first, "o parâmetro"));
         w.lit("=\"");
-        w.escaped(param.second);
+        text(param.second, [&param] { return QStringLiteral("o parâmetro '%1'").arg(param.first); });
         w.lit("\"");
     }
     if (!packet.changeLog.isEmpty()) {
@@ -1093,12 +1267,14 @@ QByteArray WritePacket(const DataPacket &packet)
                     w.lit("FALSE");
                 break;
             case FieldType::String:
-            case FieldType::Other:
+            case FieldType::Other: {
+                auto where = [&] { return QStringLiteral("o campo '%1' do registro %2").arg(packet.fields[i].name).arg(r + 1); };
                 if (iface == QMetaType::fromType<QString>().iface())
-                    w.escaped(*static_cast<const QString *>(v.constData()));
+                    text(*static_cast<const QString *>(v.constData()), where);
                 else
-                    w.escaped(v.toString());
+                    text(v.toString(), where);
                 break;
+            }
             }
             w.lit("\"");
         }

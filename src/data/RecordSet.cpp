@@ -3,6 +3,7 @@
 #include "EditMask.h"
 #include "FieldFormat.h"
 #include "RecordFilter.h"
+#include "XmlText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -119,11 +120,13 @@ QVariant convertTo(const FieldDef &def, const QVariant &value)
             text = QLocale().toString(value.toDate(), QLocale::ShortFormat);
         else
             text = value.toString();
+        // What the file cannot hold is dropped here, where every editor's text arrives.
+        text = xmltext::withoutNonXmlChars(text);
         if (text.isEmpty())
             return {};
         const int width = defaultWidth(def);
-        if (def.type == FieldType::String && width > 0 && text.size() > width)
-            text.truncate(width);
+        if (def.type == FieldType::String && width > 0)
+            xmltext::truncateText(text, width);
         return text;
     }
     }

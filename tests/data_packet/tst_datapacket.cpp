@@ -162,9 +162,13 @@ private slots:
                                 << QByteArray("&lt;a href=&apos;x&apos;&gt;&quot;y&quot; &amp; z&lt;/a&gt;");
         QTest::newRow("CR LF") << QStringLiteral("linha 1\r\nlinha 2") << QByteArray("linha 1&#013;&#010;linha 2");
         QTest::newRow("tab and backslash") << QStringLiteral("a\tb\\c") << QByteArray("a&#009;b&#092;c");
-        QTest::newRow("other control") << QStringLiteral("a\x01z") << QByteArray("a&#001;z");
         QTest::newRow("accents") << QStringLiteral(u"Licitação nº 5 – “já”") << QByteArray("Licita\xE7\xE3o n\xBA 5 \x96 \x93j\xE1\x94");
         QTest::newRow("unassigned byte") << QStringLiteral(u"\u0081") << QByteArray("\x81");
+        // What the code page cannot hold goes as a reference that every XML reader reads back.
+        QTest::newRow("outside the code page") << QStringLiteral(u"≤ 5 mm, Ω, ✓ → \u2212") << QByteArray("&#8804; 5 mm, &#937;, &#10003; &#8594; &#8722;");
+        QTest::newRow("beyond the BMP") << QStringLiteral(u"ok \U0001F600") << QByteArray("ok &#128512;");
+        QTest::newRow("C1 range") << QStringLiteral(u"\u0080\u009F") << QByteArray("&#128;&#159;");
+        QTest::newRow("byte-order mark") << QStringLiteral(u"\uFEFFa") << QByteArray("&#65279;a");
     }
     void escapes()
     {
@@ -183,8 +187,8 @@ private slots:
     {
         const QList<QPair<QChar, QByteArray>> cases = {
             {QLatin1Char('<'), "&lt;"}, {QLatin1Char('"'), "&quot;"}, {QLatin1Char('\r'), "&#013;"}, {QLatin1Char('\\'), "&#092;"},
-            {QChar(0x1F), "&#031;"},    {QChar(0x20AC), "\x80"},      {QChar(0x81), "\x81"},       {QChar(0x80), "?"},
-            {QChar(0xE7), "\xE7"},      {QChar(0x2603), "?"},         {QChar(0x100), "?"},
+            {QChar(0x20AC), "\x80"},    {QChar(0x81), "\x81"},       {QChar(0x80), "&#128;"},
+            {QChar(0xE7), "\xE7"},      {QChar(0x2603), "&#9731;"},   {QChar(0x100), "&#256;"},
         };
         for (const auto &[c, esc] : cases) {
             for (int len = 1; len <= 20; ++len) {
@@ -201,15 +205,31 @@ private slots:
         }
     }
 
-    // Text the code page cannot hold becomes '?', never bytes that spoil the packet.
-    void unrepresentableTextWritesQuestionMark()
+    // What no XML document can hold is refused, never written as a reference a reader refuses.
+    void nonXmlCharactersAreNotWritten_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL") << QStringLiteral(u"a\u0000b");
+        QTest::newRow("U+0001") << QStringLiteral(u"a\u0001b");
+        QTest::newRow("U+001F at every offset of the fast path") << QStringLiteral(u"ééééééééé\u001F");
+        QTest::newRow("lone high surrogate") << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
+        QTest::newRow("lone low surrogate") << QStringLiteral("a") + QChar(0xDE00);
+        QTest::newRow("U+FFFE") << QStringLiteral(u"\uFFFE");
+        QTest::newRow("U+FFFF") << QStringLiteral(u"x\uFFFF");
+    }
+    void nonXmlCharactersAreNotWritten()
+    {
+        QFETCH(QString, text);
         DataPacket p;
         p.fields = {field("T", FieldType::String, 10)};
-        p.rows = {row({QStringLiteral(u"☃\U0001F600\u0000")})};
-        const QByteArray bytes = WritePacket(p);
-        QCOMPARE(rowData(bytes), QByteArray("<ROW T=\"???\"/>"));
-        QCOMPARE(ReadPacket(bytes, QStringLiteral("t.xml")).rows[0].values[0].toString(), QStringLiteral("???"));
+        p.rows = {row({QStringLiteral("ok")}), row({text})};
+        try {
+            WritePacket(p);
+            QFAIL("written");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Não é possível gravar o pacote: o campo 'T' do registro 2 contém um caractere que o XML não permite."));
+        }
     }
 
     void shortestFloats_data()
@@ -415,6 +435,9 @@ private slots:
             << "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET><!-- do sistema -->"
                    + packetText(fields, "<ROW LOTE=\"3\" DESCITEM=\"d\"/>").mid(38)
             << 3 << QStringLiteral("d");
+        QTest::newRow("BOM inside a UTF-8 value")
+            << "\xEF\xBB\xBF" + packetText(fields, "<ROW LOTE=\"1\" DESCITEM=\"\xEF\xBB\xBF\xC3\xA9\xEF\xBB\xBF\"/>") << 1
+            << QStringLiteral(u"\uFEFFé\uFEFF");
         QTest::newRow("accented field name")
             << packetText("<FIELD attrname=\"LOTE\" fieldtype=\"i4\"/><FIELD attrname=\"DESCRI\xC7\xC3O\" fieldtype=\"string\" WIDTH=\"50\"/>",
                           "<ROW LOTE=\"4\" DESCRI\xC7\xC3O=\"e\"/>")
@@ -514,6 +537,49 @@ private slots:
                                                  << QStringLiteral("UTF-8");
         QTest::newRow("nested dataset") << packetText("<FIELD attrname=\"N\" fieldtype=\"nested\"><FIELDS/></FIELD>", "")
                                         << QStringLiteral("aninhado");
+        // Names are matched as they are kept: a mark in front makes another name, not a WIDTH.
+        const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        QTest::newRow("BOM before a FIELD attribute name")
+            << utf8 + packetText("<FIELD \xEF\xBB\xBFwidth=\"5\" attrname=\"D\" fieldtype=\"string\" WIDTH=\"40\"/>", "").mid(38)
+            << QStringLiteral(u"nome de atributo não suportado '\uFEFFwidth'");
+        QTest::newRow("BOM before a ROW attribute name")
+            << utf8 + packetText(f, "<ROW \xEF\xBB\xBFLOTE=\"1\"/>").mid(38) << QStringLiteral(u"'\uFEFFLOTE'");
+        QTest::newRow("FIELD attribute twice") << packetText("<FIELD attrname=\"D\" fieldtype=\"string\" WIDTH=\"5\" WIDTH=\"9\"/>", "")
+                                               << QStringLiteral("o atributo 'WIDTH' aparece mais de uma vez no campo nº 1");
+        QTest::newRow("FIELD attribute twice in other case")
+            << packetText("<FIELD attrname=\"D\" fieldtype=\"string\" WIDTH=\"5\" width=\"9\"/>", "") << QStringLiteral("'width' aparece mais de uma vez");
+        QTest::newRow("PARAMS attribute twice") << packetText(f, "", " LCID=\"1046\" LCID=\"1033\"")
+                                                << QStringLiteral("o atributo 'LCID' aparece mais de uma vez em PARAMS");
+        QTest::newRow("CHANGE_LOG twice") << packetText(f, "<ROW LOTE=\"1\"/>", " CHANGE_LOG=\"1 0 4\" change_log=\"\"")
+                                          << QStringLiteral("'change_log' aparece mais de uma vez");
+        QTest::newRow("field named RowState") << packetText(f + "<FIELD attrname=\"ROWSTATE\" fieldtype=\"i4\"/>", "")
+                                              << QStringLiteral("o nome de campo 'ROWSTATE' é reservado");
+        QTest::newRow("RowState twice") << packetText(f, "<ROW RowState=\"4\" RowState=\"8\" LOTE=\"1\"/>", " CHANGE_LOG=\"1 0 4\"")
+                                        << QStringLiteral("RowState aparece mais de uma vez no registro 1");
+        QTest::newRow("colon at the start of a name")
+            << packetText("<FIELD attrname=\"D\" fieldtype=\"string\" :WIDTH=\"9\"/>", "") << QStringLiteral("':WIDTH'");
+        QTest::newRow("colon at the end of a name") << packetText(f, "", " LCI:=\"1\"") << QStringLiteral("'LCI:'");
+        QTest::newRow("two colons in a name") << packetText("<FIELD attrname=\"a:b:c\" fieldtype=\"i4\"/>", "") << QStringLiteral("'a:b:c'");
+        // What XML cannot hold, as a reference or raw: refused with the row and the field.
+        QTest::newRow("reference to U+0001") << packetText(f, "<ROW LOTE=\"1\"/><ROW DESCITEM=\"a&#001;b\"/>")
+                                             << QStringLiteral("valor inválido no campo 'DESCITEM' do registro 2");
+        QTest::newRow("reference to U+001F") << packetText(f, "<ROW DESCITEM=\"&#x1F;\"/>") << QStringLiteral("&#x1F;");
+        QTest::newRow("reference to U+FFFE") << packetText(f, "<ROW DESCITEM=\"&#65534;\"/>") << QStringLiteral("&#65534;");
+        QTest::newRow("raw control byte") << packetText(f, "<ROW LOTE=\"1\"/><ROW DESCITEM=\"a\x02" "b\"/>")
+                                          << QStringLiteral("valor inválido no campo 'DESCITEM' do registro 2: caractere de controle "
+                                                            "U+0002, que o XML não permite");
+        QTest::newRow("raw control byte in PARAMS") << packetText(f, "", " X=\"\x1B\"") << QStringLiteral("U+001B");
+        // A file whose bytes are not the encoding it declares or marks is never read as something else.
+        QTest::newRow("cp1252 behind a UTF-8 mark") << "\xEF\xBB\xBF" + packetText(f, "<ROW DESCITEM=\"S\xE3o Jo\xE3o\"/>")
+                                                    << QStringLiteral("UTF-8 inválido na linha 1, coluna ");
+        QTest::newRow("cp1252 declared as UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATAPACKET><METADATA><FIELDS>") + f
+                   + "</FIELDS></METADATA>\n<ROWDATA>\n<ROW DESCITEM=\"V\xE1rzea\"/></ROWDATA></DATAPACKET>"
+            << QStringLiteral("Arquivo 'Comercial.xml': UTF-8 inválido na linha 4, coluna 17");
+        QTest::newRow("overlong UTF-8") << utf8 + packetText(f, "<ROW DESCITEM=\"\xC0\xA9\"/>").mid(38) << QStringLiteral("UTF-8 inválido");
+        QTest::newRow("UTF-8 surrogate") << utf8 + packetText(f, "<ROW DESCITEM=\"\xED\xA0\x80\"/>").mid(38) << QStringLiteral("UTF-8 inválido");
+        QTest::newRow("UTF-8 U+FFFF") << utf8 + packetText(f, "<ROW DESCITEM=\"\xEF\xBF\xBF\"/>").mid(38)
+                                      << QStringLiteral("caractere que o XML não permite na linha 1");
     }
     void badInput()
     {
