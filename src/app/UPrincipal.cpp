@@ -378,11 +378,25 @@ void TFrm_Principal::noteLoadProblem(const QString &file, const QString &reason)
     m_loadProblems << QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(file, reason);
 }
 
+void TFrm_Principal::noteLoadProblem(const QString &file, const Exception &failure)
+{
+    // Held by another program: the file is fine, and the way out is simple.
+    const auto *fileError = dynamic_cast<const EFileError *>(&failure);
+    if (fileError && fileError->Problem() == FileProblem::InUse)
+        m_loadProblems << QStringLiteral("O arquivo \"%1\" está aberto em outro programa. Feche esse programa e abra o Quiravel "
+                                         "novamente.")
+                              .arg(file);
+    else
+        noteLoadProblem(file, failure.Message());
+}
+
 // A technical file may load and still not be shown (two options of one score).
-void TFrm_Principal::noteTechnicalProblem(const QString &reason)
+void TFrm_Principal::noteTechnicalProblem(const QString &reason, const Exception *failure)
 {
     if (m_proposal->QTecnica->Active())
         m_loadProblems << QStringLiteral("Não foi possível mostrar as opções do arquivo \"%1\": %2").arg(files::Tecnica, reason);
+    else if (failure)
+        noteLoadProblem(files::Tecnica, *failure);
     else
         noteLoadProblem(files::Tecnica, reason);
 }
@@ -390,6 +404,7 @@ void TFrm_Principal::noteTechnicalProblem(const QString &reason)
 void TFrm_Principal::FormCreate()
 {
     // 1.
+    m_proposal->RemoveLeftovers();
     setBanner(QString());
     setTabShown(TabGeral, false);
     setTabShown(tabTecnica, false);
@@ -413,7 +428,7 @@ void TFrm_Principal::FormCreate()
             FCNPJ_CPF = FormataCNPJ_CPF(tipoDoArquivo, numeroDoArquivo);
             setBanner(ComposeBanner(c, FCNPJ_CPF));
         } catch (const Exception &e) {
-            noteLoadProblem(name, e.Message());
+            noteLoadProblem(name, e);
         } catch (const std::exception &e) {
             noteLoadProblem(name, QString::fromLocal8Bit(e.what()));
         }
@@ -437,7 +452,7 @@ void TFrm_Principal::FormCreate()
             m_technical->Lote();
             m_technical->ComboBox1Change(this);
         } catch (const Exception &e) {
-            noteTechnicalProblem(e.Message());
+            noteTechnicalProblem(e.Message(), &e);
         } catch (const std::exception &e) {
             noteTechnicalProblem(QString::fromLocal8Bit(e.what()));
         }
@@ -520,8 +535,21 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
             }
         }
     }
+    if (m_proposal->HasUnwrittenChanges() && !m_closing && !confirmCloseWithUnwrittenChanges()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
+{
+    return MessageBoxes::instance().confirm(
+        this, QStringLiteral("Confirmação"),
+        QStringLiteral("As últimas alterações não puderam ser gravadas nos arquivos da proposta e serão perdidas se o programa "
+                       "for fechado agora.\n\nDeseja fechar mesmo assim?\n\nEscolha Não para continuar e gravar de novo com o "
+                       "botão Gravar (Ctrl + G)."));
 }
 
 void TFrm_Principal::FormClose()

@@ -153,7 +153,9 @@ private:
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
     void noteLoadProblem(const QString &file, const QString &reason);
-    void noteTechnicalProblem(const QString &reason);
+    bool confirmCloseWithUnwrittenChanges();
+    void noteLoadProblem(const QString &file, const tavo::Exception &failure);
+    void noteTechnicalProblem(const QString &reason, const tavo::Exception *failure = nullptr);
 
     Proposal *m_proposal;
     std::unique_ptr<SupplierHeader> m_header;

@@ -2,13 +2,13 @@
 
 #include "Cp1252.h"
 #include "Exceptions.h"
+#include "SafeFile.h"
 #include "XmlText.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -1117,8 +1117,12 @@ DataPacket ReadPacketFile(const QString &path)
 {
     const QString name = fileName(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ProblemOpening(path) == FileProblem::InUse)
+            throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': o arquivo está aberto em outro programa.").arg(name),
+                             FileProblem::InUse);
         throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(name, file.errorString()));
+    }
     const qint64 size = file.size();
     checkSize(size, name);
     try {
@@ -1284,25 +1288,6 @@ QByteArray WritePacket(const DataPacket &packet)
     return w.finish();
 }
 
-void WritePacketFile(const QString &path, const DataPacket &packet)
-{
-    const QByteArray bytes = WritePacket(packet);
-    const QString name = fileName(path);
-    const QFileInfo info(path);
-    // QSaveFile replaces by renaming, which the folder allows even when the file itself is
-    // read-only; a read-only proposal file must stop the write, as it would on Windows.
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': o arquivo é somente leitura.").arg(name));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, why));
-    }
-    if (!file.commit())
-        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(name, file.errorString()));
-}
+void WritePacketFile(const QString &path, const DataPacket &packet) { ReplaceFileContents(path, WritePacket(packet)); }
 
 } // namespace tavo

@@ -37,10 +37,18 @@ public:
     using Exception::Exception;
 };
 
+// Why a file could not be read or written, where the system tells: what the user can mend.
+enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission };
+
 // A file that cannot be read, written, copied or replaced.
 class EFileError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EFileError(QString message, FileProblem problem = FileProblem::Other)
+        : Exception(std::move(message)), m_problem(problem) {}
+    FileProblem Problem() const { return m_problem; }
+
+private:
+    FileProblem m_problem;
 };
 
 } // namespace tavo

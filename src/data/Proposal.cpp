@@ -1,5 +1,7 @@
 #include "Proposal.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +121,8 @@ void Proposal::SalvarArquivo()
         RecordSet *set;
     };
     const Target targets[] = {{files::Cotacao, QComercial}, {files::Comercial, QComercial}, {files::Tecnica, QTecnica}};
+    // Cleared only when every file is written: a failure leaves it set.
+    m_unwritten = true;
     for (const Target &t : targets) {
         if (!Exists(t.name) || m_failed.contains(t.name))
             continue;
@@ -130,9 +134,12 @@ void Proposal::SalvarArquivo()
         writeFile(*t.set, path);
         QFile::remove(backup);
     }
+    m_unwritten = false;
     ++m_writeCount;
     emit FilesWritten();
 }
+
+void Proposal::RemoveLeftovers() { RemoveWriteAsideLeftovers(m_folder, {files::Cotacao, files::Comercial, files::Tecnica}); }
 
 QStringList Proposal::FilesNotWritten() const
 {
@@ -165,6 +172,8 @@ void Proposal::RecarregarArquivos()
         m_failed.remove(t.name);
         t.set->TakeData(fresh);
     }
+    // The record sets hold what the files hold again.
+    m_unwritten = false;
 }
 
 void Proposal::QComercialCalcFields(RecordSet &)

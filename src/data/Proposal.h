@@ -48,6 +48,11 @@ public:
     // copy that is removed once the file is rewritten. The first failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
+    // The last write failed: the files do not hold every stored change.
+    bool HasUnwrittenChanges() const { return m_unwritten; }
+
+    // Removes what an interrupted save of ours left in the folder (never anything else).
+    void RemoveLeftovers();
 
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
@@ -70,6 +75,7 @@ private:
     QString m_folder;
     QSet<QString> m_failed;
     int m_writeCount = 0;
+    bool m_unwritten = false;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

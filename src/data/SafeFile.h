@@ -1,0 +1,33 @@
+#pragma once
+// Replacing a file so that it holds either its old or its new content, whatever happens, and
+// telling the user why it could not be done in words that say what to do.
+#include "Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tavo {
+
+// The name the new content is written under, beside the file, until it replaces it:
+// "Comercial.xml" -> "Comercial.xml.quiravel-tmp". Never a name the body's system uses.
+QString WriteAsideName(const QString &fileName);
+
+// Writes `bytes` under the write-aside name, flushes them to the disk and renames them over
+// `path`. Throws EFileError naming the file and what to do; `path` is then as it was.
+void ReplaceFileContents(const QString &path, const QByteArray &bytes);
+
+// Removes the write-aside files of `names` that an interrupted save left in `folder`;
+// touches nothing else.
+void RemoveWriteAsideLeftovers(const QString &folder, const QStringList &names);
+
+// Why `path` cannot be opened for reading right now (a file held by another program).
+FileProblem ProblemOpening(const QString &path);
+
+namespace testing {
+// The next ReplaceFileContents fails at its write as the system fails it with this error
+// (errno, or GetLastError on Windows), e.g. a full disk.
+void FailNextWrite(int systemError);
+} // namespace testing
+
+} // namespace tavo
