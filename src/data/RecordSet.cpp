@@ -434,7 +434,11 @@ void RecordSet::LoadFromPacket(DataPacket packet, const QString &source)
     QVector<int> originalOf(n, -1);
     const QVector<int> &log = packet.changeLog;
     for (int i = 0; i + 2 < log.size(); i += 3) {
-        const int e = log[i] - 1, o = log[i + 1] - 1, k = log[i + 2];
+        const int e = log[i] - 1, k = log[i + 2];
+        int o = log[i + 1] - 1;
+        // Other writers log a deleted row as its own original ("5 5 2"); we write "5 0 2".
+        if (o >= 0 && o == e && e < n && packet.rows[e].rowState == RowDeleted)
+            o = -1;
         if (e < 0 || e >= n || o >= n || (o >= 0 && o == e))
             throw EDatabaseError(QStringLiteral("%1: registro de alterações aponta para uma linha inexistente").arg(source));
         if (o >= 0) {

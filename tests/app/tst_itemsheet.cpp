@@ -5,6 +5,7 @@
 #include "WidgetTestMain.h"
 
 #include "app/UExceptions.h"
+#include "data/SafeFile.h"
 #include "app/UPrincipal.h"
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
@@ -23,6 +24,12 @@
 #include <QtTest>
 
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 using namespace tavo;
 using fixture::Item;
@@ -67,7 +74,43 @@ struct Sheet {
     double value(int row, const char *field) { return com().ValueAt(row, com().FieldByName(QString::fromLatin1(field))->Index()).toDouble(); }
     QString footer(const char *column) { return grid()->gridModel()->footerText(col(column)); }
     int writes() { return w->proposal()->WriteCount(); }
+    // Types (key by key, any character) or pastes into a cell of the sheet and leaves it with
+    // Tab, as a supplier does.
+    void type(int row, const char *column, const QString &text, bool paste = false)
+    {
+        click(row, column);
+        QLineEdit *ed = editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        if (paste) {
+            ed->insert(text);
+        } else {
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(ed, &press);
+                QApplication::sendEvent(ed, &release);
+            }
+        }
+        QTest::keyClick(ed, Qt::Key_Tab);
+    }
+    QVariant stored(int row, const char *field)
+    {
+        Proposal reread(folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        return reread.QComercial->ValueAt(row, reread.QComercial->FieldByName(QString::fromLatin1(field))->Index());
+    }
 };
+
+// The error a full disk gives at a write.
+int diskFullError()
+{
+#ifdef Q_OS_WIN
+    return ERROR_DISK_FULL;
+#else
+    return ENOSPC;
+#endif
+}
 
 } // namespace
 
@@ -407,6 +450,169 @@ private slots:
         quiet.w->close();
         QCOMPARE(quiet.boxes.count(), 0);
     }
+
+    // What the file holds is what the cell shows, also where cp1252 has no such character.
+    void aTypedBrandReachesTheFileAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed outside cp1252") << QStringLiteral(u"≤ 5 mm, Ω, ✓ → \u2212") << false << QStringLiteral(u"≤ 5 mm, Ω, ✓ → \u2212");
+        QTest::newRow("pasted beyond the BMP") << QStringLiteral(u"Marca 😀") << true << QStringLiteral(u"Marca 😀");
+        QTest::newRow("cp1252 and markup") << QStringLiteral(u"Ação & <Cia> \"já\" 'ok' \\") << false
+                                           << QStringLiteral(u"Ação & <Cia> \"já\" 'ok' \\");
+        // What no XML file can hold is dropped as it is pasted.
+        QTest::newRow("pasted control characters") << QStringLiteral(u"a\u0001b\u001Fc\u0000") << true << QStringLiteral("abc");
+    }
+    void aTypedBrandReachesTheFileAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, stored);
+        Sheet s(fixture::Supplier());
+        const int writes = s.writes();
+        s.type(2, "tvOBSPROPOSTA", typed, paste);
+        QTRY_COMPARE(s.writes(), writes + 1);
+        const int field = s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->Index();
+        QCOMPARE(s.com().DisplayTextAt(2, field), stored);
+        QCOMPARE(s.grid()->gridModel()->index(2, s.col("tvOBSPROPOSTA")).data().toString(), stored);
+        QCOMPARE(s.stored(2, "OBSPROPOSTA").toString(), stored);
+    }
+
+    // A full disk at a typed price: the supplier reads why and what to do, the price stays,
+    // closing asks, and the save command writes it once there is room.
+    void aFullDiskAtATypedPriceAsksBeforeClosing()
+    {
+        Sheet s(fixture::Supplier());
+        const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
+        testing::FailNextWrite(diskFullError());
+        s.type(1, "tvVALORPROPOSTA", QStringLiteral("77,5"));
+        QTRY_VERIFY(s.boxes.count() > 0);
+        QCOMPARE(s.boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': não há espaço livre no disco. "
+                                                     "Libere espaço e grave novamente (Gravar, Ctrl + G). Os valores digitados "
+                                                     "continuam no programa."));
+        QCOMPARE(s.value(1, "VALORPROPOSTA"), 77.5);
+        QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
+        QVERIFY(!QFile::exists(s.folder.path(WriteAsideName(files::Comercial))));
+        QVERIFY(s.w->proposal()->HasUnwrittenChanges());
+        // "Não" keeps the window and the price.
+        s.boxes.clear();
+        s.boxes.answers.enqueue(false);
+        QVERIFY(!s.w->close());
+        QCOMPARE(s.boxes.count(), 1);
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+        QVERIFY(s.boxes.last().text.startsWith(QStringLiteral("As últimas alterações não puderam ser gravadas")));
+        QVERIFY(s.w->isVisible());
+        // The save command writes it, and then closing says nothing.
+        s.w->GravarClick();
+        QCOMPARE(s.stored(1, "VALORPROPOSTA").toDouble(), 77.5);
+        QVERIFY(!s.w->proposal()->HasUnwrittenChanges());
+        s.boxes.clear();
+        QVERIFY(s.w->close());
+        QCOMPARE(s.boxes.count(), 0);
+    }
+
+    void closingAfterAFailedWriteMayLoseTheChangesWhenTheSupplierSaysSo()
+    {
+        Sheet s(fixture::Supplier());
+        testing::FailNextWrite(diskFullError());
+        s.type(1, "tvVALORPROPOSTA", QStringLiteral("5"));
+        QTRY_VERIFY(s.w->proposal()->HasUnwrittenChanges());
+        s.boxes.clear();
+        s.boxes.answers.enqueue(true);
+        QVERIFY(s.w->close());
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+    }
+
+    // Each cause in the supplier's words, naming the file; the backup stays as after any failure.
+    void aFailedWriteSaysWhatToDo_data()
+    {
+        QTest::addColumn<int>("cause");  // 0 read-only file, 1 folder refused
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read-only file") << 0 << QStringLiteral("o arquivo é somente leitura. Desmarque \"Somente leitura\"");
+#ifdef Q_OS_WIN
+        QTest::newRow("folder refused") << int(ERROR_WRITE_PROTECT) << QStringLiteral("não é possível gravar na pasta");
+#else
+        QTest::newRow("folder refused") << int(EACCES) << QStringLiteral("não é possível gravar na pasta");
+#endif
+    }
+    void aFailedWriteSaysWhatToDo()
+    {
+        QFETCH(int, cause);
+        QFETCH(QString, text);
+        Sheet s(fixture::Supplier());
+        if (cause == 0)
+            QFile::setPermissions(s.folder.path(files::Comercial), QFile::ReadOwner);
+        else
+            testing::FailNextWrite(cause);
+        s.type(1, "tvVALORPROPOSTA", QStringLiteral("3"));
+        QTRY_VERIFY(s.boxes.count() > 0);
+        QVERIFY2(s.boxes.last().text.startsWith(QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': ") + text),
+                 qPrintable(s.boxes.last().text));
+        QVERIFY(QFile::exists(s.folder.path(files::backupName(files::Comercial))));
+    }
+
+    // A save killed half-way leaves its write-aside file; the next opening removes it and
+    // nothing else of the folder.
+    void openingRemovesOnlyOurLeftovers()
+    {
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        const QStringList ours = {WriteAsideName(files::Comercial), WriteAsideName(files::Tecnica), WriteAsideName(files::Cotacao)};
+        const QStringList others = {QStringLiteral("Comercial.xml.ab12CD"), QStringLiteral("outro.xml.quiravel-tmp"),
+                                    QStringLiteral("Comercial.quiravel-tmp"), QStringLiteral("Tecnica.xml.quiravel-tmp.txt")};
+        for (const QString &name : ours + others) {
+            QFile f(folder.path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\"?><DATAPACKET");
+        }
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        for (const QString &name : ours)
+            QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFile::exists(folder.path(name)), qPrintable(name));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+#ifdef Q_OS_WIN
+    // Another program holds the file open without sharing: nothing is lost, the supplier is
+    // told what to do, and the save command writes once the file is free.
+    void aFileHeldByAnotherProgram()
+    {
+        Sheet s(fixture::Supplier());
+        const std::wstring path = QDir::toNativeSeparators(s.folder.path(files::Comercial)).toStdWString();
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        s.type(1, "tvVALORPROPOSTA", QStringLiteral("9"));
+        QTRY_VERIFY(s.boxes.count() > 0);
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': o arquivo está aberto em "
+                                                     "outro programa. Feche esse programa e grave novamente (Gravar, Ctrl + G). Os "
+                                                     "valores digitados continuam no programa."));
+        QCOMPARE(s.value(1, "VALORPROPOSTA"), 9.0);
+        CloseHandle(held);
+        s.w->GravarClick();
+        QCOMPARE(s.stored(1, "VALORPROPOSTA").toDouble(), 9.0);
+    }
+
+    void aFileHeldByAnotherProgramAtStartUp()
+    {
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        const std::wstring path = QDir::toNativeSeparators(folder.path(files::Comercial)).toStdWString();
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        w.show();
+        QTRY_VERIFY(boxes.count() > 0);
+        CloseHandle(held);
+        QVERIFY2(boxes.texts().join(QLatin1Char('\n')).contains(QStringLiteral(
+                     "O arquivo \"Comercial.xml\" está aberto em outro programa. Feche esse programa e abra o Quiravel novamente.")),
+                 qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    }
+#endif
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestItemSheet)

@@ -1,4 +1,5 @@
 #include "data/Proposal.h"
+#include "data/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,7 +233,11 @@ private slots:
         waitpid(child, &status, 0);
         QVERIFY2(WIFSIGNALED(status) || WEXITSTATUS(status) != 0, "the write did not fail in the child");
         QCOMPARE(bytesOf(f.path(files::Comercial)), before);
+        // The write-aside file the killed save left is ours, and the next opening removes it.
+        QVERIFY(QFile::exists(f.path(WriteAsideName(files::Comercial))));
         Proposal p(f.dir.path());
+        p.RemoveLeftovers();
+        QVERIFY(!QFile::exists(f.path(WriteAsideName(files::Comercial))));
         p.LoadFile(*p.QComercial, files::Comercial);
         QCOMPARE(p.QComercial->RecordCount(), 3);
     }
