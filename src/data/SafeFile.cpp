@@ -209,7 +209,7 @@ void replace(const QString &path, const QString &aside, const QByteArray &bytes)
         data += n;
         left -= n;
     }
-    if (::fsync(fd) != 0) {
+    if (::fdatasync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         fail(error, true);
