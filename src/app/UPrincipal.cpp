@@ -2,6 +2,7 @@
 
 #include "UExceptions.h"
 #include "commercial/ItemSheet.h"
+#include "commercial/SpreadsheetCommands.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
@@ -120,6 +121,7 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
+    m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
         QCabecalhoTIPOPESSOAChange();
@@ -322,6 +324,8 @@ void TFrm_Principal::buildMenu()
         {"Pesquisar1", "Pesquisar", QKeySequence(Qt::CTRL | Qt::Key_P), &TFrm_Principal::PesquisarClick},
         {"Apagar1", "Apagar", QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFrm_Principal::ApagarClick},
         {"Fechar1", "Fechar", QKeySequence(Qt::Key_F4), &TFrm_Principal::FecharClick},
+        {"ExportarPlanilha1", "Exportar planilha...", QKeySequence(Qt::CTRL | Qt::Key_E), &TFrm_Principal::ExportarPlanilhaClick},
+        {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
     };
     for (const Entry &e : entries) {
         QAction *a = PopupMenu1->addAction(QString::fromLatin1(e.text));
@@ -582,6 +586,16 @@ void TFrm_Principal::FormKeyPress(QObject *, QChar &Key)
         FocusNext(this, true);
     }
 }
+
+void TFrm_Principal::ExportarPlanilhaClick(QObject *)
+{
+    RecordSet &c = *m_proposal->QComercial;
+    const bool quotation = c.Active() && !c.IsEmpty()
+                           && c.ValueAt(0, c.FieldByName(QStringLiteral("TIPO"))->Index()).toInt() == 1;
+    m_spreadsheet->ExportaPlanilha(!quotation);
+}
+
+void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
 
 void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 {

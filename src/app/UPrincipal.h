@@ -27,6 +27,7 @@ class FlatButton;
 class SupplierHeader;
 class TechnicalOptions;
 class ItemSheet;
+class SpreadsheetCommands;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -113,6 +114,9 @@ public:
     void PesquisarClick(QObject *Sender = nullptr);
     void spbImprimirClick(QObject *Sender = nullptr);
     void FecharClick(QObject *Sender = nullptr);
+    void ExportarPlanilhaClick(QObject *Sender = nullptr);
+    void ImportarPlanilhaClick(QObject *Sender = nullptr);
+    SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
 
     // Supplier header (identification)
     void BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo);
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<SupplierHeader> m_header;
     std::unique_ptr<TechnicalOptions> m_technical;
     std::unique_ptr<ItemSheet> m_sheet;
+    std::unique_ptr<SpreadsheetCommands> m_spreadsheet;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;

@@ -48,6 +48,10 @@ public:
     // copy that is removed once the file is rewritten. The first failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
+    // While held, a post of a commercial item writes nothing: a caller that changes
+    // many items writes the files once itself.
+    void HoldWrites(bool held) { m_writesHeld = held; }
+    bool WritesHeld() const { return m_writesHeld; }
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
 
@@ -76,6 +80,7 @@ private:
     QSet<QString> m_failed;
     int m_writeCount = 0;
     bool m_unwritten = false;
+    bool m_writesHeld = false;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

@@ -1,0 +1,280 @@
+#include "PriceImport.h"
+
+#include "data/Exceptions.h"
+#include "data/FieldFormat.h"
+#include "data/Proposal.h"
+#include "data/RecordSet.h"
+#include "data/XmlText.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+namespace tavo {
+
+namespace {
+
+constexpr int kMaxDecimals = 4;
+
+QString normalisedTitle(const QString &title) { return title.simplified().toCaseFolded(); }
+
+int columnNamed(const sheet::ReadRow &header, const QString &title)
+{
+    const QString want = normalisedTitle(title);
+    for (int c = 0; c < header.size(); ++c)
+        if (normalisedTitle(header[c].text) == want)
+            return c;
+    return -1;
+}
+
+QString cellText(const sheet::ReadRow &row, int column) { return column < row.size() ? row[column].text.trimmed() : QString(); }
+
+bool cellIsNumber(const sheet::ReadRow &row, int column) { return column < row.size() && row[column].number; }
+
+// A number cell of a spreadsheet: its stored decimal form.
+bool parseStoredNumber(const QString &text, double &value, int &decimals)
+{
+    const QByteArray b = text.toLatin1();
+    const auto r = std::from_chars(b.constData(), b.constData() + b.size(), value);
+    if (r.ec != std::errc() || r.ptr != b.constData() + b.size() || !std::isfinite(value))
+        return false;
+    // Decimals of the value as a person reads it: the shortest text that gives it back.
+    const QString shortest = QString::number(value, 'f', 10);
+    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
+    qsizetype last = shortest.size();
+    while (last > dot + 1 && shortest.at(last - 1) == QLatin1Char('0'))
+        --last;
+    decimals = dot < 0 ? 0 : int(last - dot - 1);
+    // 10 places show what a double of a price holds; beyond that it is rounding noise.
+    double back = 0;
+    const QByteArray s = shortest.left(last).toLatin1();
+    std::from_chars(s.constData(), s.constData() + s.size(), back);
+    if (back != value) {
+        char buf[64];
+        const auto t = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        const QByteArray exact(buf, int(t.ptr - buf));
+        const qsizetype d = exact.indexOf('.');
+        decimals = d < 0 ? 0 : int(exact.size() - d - 1);
+    }
+    return true;
+}
+
+bool parseWhole(const QString &text, int &value)
+{
+    bool ok = false;
+    const double d = QLocale::c().toDouble(text, &ok);
+    if (!ok || d != std::floor(d) || std::fabs(d) > 1e9)
+        return false;
+    value = int(d);
+    return true;
+}
+
+} // namespace
+
+bool ParseTypedPrice(const QString &input, double &value, int &decimals)
+{
+    QString t = input.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0xA0));
+    if (t.startsWith(QLatin1String("R$"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212))) {
+        negative = true;
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return false;
+    const qsizetype lastDot = t.lastIndexOf(QLatin1Char('.')), lastComma = t.lastIndexOf(QLatin1Char(','));
+    const qsizetype decimalAt = qMax(lastDot, lastComma);
+    QChar decimalSign = decimalAt >= 0 ? t.at(decimalAt) : QChar();
+    const QChar groupSign = decimalSign == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    QString whole = decimalAt >= 0 ? t.left(decimalAt) : t;
+    QString fraction = decimalAt >= 0 ? t.mid(decimalAt + 1) : QString();
+    if (whole.contains(decimalSign))
+        return false;  // two decimal points
+    if (whole.contains(groupSign)) {
+        const QStringList groups = whole.split(groupSign);
+        if (groups.first().isEmpty() || groups.first().size() > 3)
+            return false;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups[i].size() != 3)
+                return false;
+        whole = groups.join(QString());
+    }
+    auto digitsOnly = [](const QString &s) {
+        for (QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (whole.isEmpty() && fraction.isEmpty())
+        return false;
+    if (!digitsOnly(whole) || !digitsOnly(fraction))
+        return false;
+    const QString plain = (whole.isEmpty() ? QStringLiteral("0") : whole) + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+    bool ok = false;
+    value = QLocale::c().toDouble(plain, &ok);
+    if (!ok)
+        return false;
+    decimals = int(fraction.size());
+    if (negative)
+        value = -value;
+    return true;
+}
+
+ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName)
+{
+    if (table.rows.isEmpty())
+        throw EFileError(QStringLiteral("A planilha '%1' está vazia.").arg(sourceName));
+    const sheet::ReadRow &header = table.rows.first();
+    const int cLote = columnNamed(header, QStringLiteral("Lote")), cOrdem = columnNamed(header, QStringLiteral("Ordem"));
+    const int cPrice = columnNamed(header, QStringLiteral("Valor Unitário"));
+    const int cBrand = columnNamed(header, QStringLiteral("Marca/Especificação"));
+    QStringList missing;
+    if (cLote < 0)
+        missing << QStringLiteral("\"Lote\"");
+    if (cOrdem < 0)
+        missing << QStringLiteral("\"Ordem\"");
+    if (cPrice < 0)
+        missing << QStringLiteral("\"Valor Unitário\"");
+    if (cBrand < 0)
+        missing << QStringLiteral("\"Marca/Especificação\"");
+    if (!missing.isEmpty())
+        throw EFileError(QStringLiteral("A primeira linha da planilha '%1' não tem a coluna %2.")
+                             .arg(sourceName, missing.join(QStringLiteral(", "))));
+
+    const Field *fLote = items.FieldByName(QStringLiteral("LOTE"));
+    const Field *fOrdem = items.FieldByName(QStringLiteral("ORDEM"));
+    const Field *fDesc = items.FieldByName(QStringLiteral("DESCITEM"));
+    const Field *fPrice = items.FieldByName(QStringLiteral("VALORPROPOSTA"));
+    const Field *fBrand = items.FieldByName(QStringLiteral("OBSPROPOSTA"));
+    QHash<qint64, int> rowOf;  // lote, ordem -> visible row
+    rowOf.reserve(items.RecordCount());
+    for (int r = 0; r < items.RecordCount(); ++r) {
+        const qint64 key = (qint64(items.ValueAt(r, fLote->Index()).toInt()) << 32) | quint32(items.ValueAt(r, fOrdem->Index()).toInt());
+        rowOf.insert(key, r);
+    }
+
+    ImportPlan plan;
+    QHash<qint64, int> seenAt;  // item -> first line that named it
+    for (qsizetype i = 1; i < table.rows.size(); ++i) {
+        const sheet::ReadRow &row = table.rows[i];
+        const int line = int(i) + 1;
+        const QString loteText = cellText(row, cLote), ordemText = cellText(row, cOrdem);
+        const QString priceText = cellText(row, cPrice);
+        const QString brandText = xmltext::withoutNonXmlChars(cellText(row, cBrand));
+        if (loteText.isEmpty() && ordemText.isEmpty() && priceText.isEmpty() && brandText.trimmed().isEmpty())
+            continue;  // a blank line
+        auto refuse = [&](const QString &reason) { plan.refused.append(RefusedRow{line, reason}); };
+        int lote = 0, ordem = 0;
+        if (!parseWhole(loteText, lote) || !parseWhole(ordemText, ordem)) {
+            refuse(QStringLiteral("Lote \"%1\" e Ordem \"%2\" não identificam um item.").arg(loteText, ordemText));
+            continue;
+        }
+        const qint64 key = (qint64(lote) << 32) | quint32(ordem);
+        const auto found = rowOf.constFind(key);
+        if (found == rowOf.constEnd()) {
+            refuse(QStringLiteral("não há item de lote %1, ordem %2 na proposta.").arg(lote).arg(ordem));
+            continue;
+        }
+        if (const auto earlier = seenAt.constFind(key); earlier != seenAt.constEnd()) {
+            refuse(QStringLiteral("o item de lote %1, ordem %2 já aparece na linha %3.").arg(lote).arg(ordem).arg(*earlier));
+            continue;
+        }
+        seenAt.insert(key, line);
+        const int r = *found;
+        PriceChange c;
+        c.line = line;
+        c.lote = lote;
+        c.ordem = ordem;
+        c.item = items.ValueAt(r, fDesc->Index()).toString();
+        c.oldPrice = items.ValueAt(r, fPrice->Index());
+        c.oldBrand = items.ValueAt(r, fBrand->Index()).toString();
+        QList<RefusedRow> notes;  // kept only when the row is taken
+        if (priceText.isEmpty())
+            notes.append(RefusedRow{line, QStringLiteral("Valor Unitário vazio: o preço do item fica como está.")});
+        else {
+            double value = 0;
+            int decimals = 0;
+            const bool ok = cellIsNumber(row, cPrice) ? parseStoredNumber(priceText, value, decimals)
+                                                       : ParseTypedPrice(priceText, value, decimals);
+            if (!ok) {
+                refuse(QStringLiteral("Valor Unitário \"%1\" não é um número.").arg(priceText));
+                continue;
+            }
+            if (value < 0) {
+                refuse(QStringLiteral("Valor Unitário %1 é negativo.").arg(priceText));
+                continue;
+            }
+            if (decimals > kMaxDecimals) {
+                refuse(QStringLiteral("Valor Unitário %1 tem mais de %2 casas decimais.").arg(priceText).arg(kMaxDecimals));
+                continue;
+            }
+            if (value >= 1e15) {
+                refuse(QStringLiteral("Valor Unitário %1 é grande demais.").arg(priceText));
+                continue;
+            }
+            c.newPrice = value;
+            c.priceChanges = !c.oldPrice.isValid() || c.oldPrice.toDouble() != value;
+        }
+        if (brandText.trimmed().isEmpty())
+            notes.append(RefusedRow{line, QStringLiteral("Marca/Especificação vazia: a marca do item fica como está.")});
+        else {
+            if (brandText.size() > fBrand->Size()) {
+                refuse(QStringLiteral("Marca/Especificação com %1 caracteres; o campo aceita %2.").arg(brandText.size()).arg(fBrand->Size()));
+                continue;
+            }
+            c.newBrand = brandText;
+            c.brandChanges = brandText != c.oldBrand;
+        }
+        plan.leftAsTheyAre += notes;
+        if (c.priceChanges || c.brandChanges)
+            plan.changes.append(c);
+        else
+            ++plan.unchanged;
+    }
+    return plan;
+}
+
+void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
+{
+    RecordSet &com = *proposal.QComercial;
+    Field *price = com.FieldByName(QStringLiteral("VALORPROPOSTA"));
+    Field *brand = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
+    const RecordSet::Bookmark where = com.GetBookmark();
+    com.CheckBrowseMode();
+    com.DisableControls();
+    proposal.HoldWrites(true);
+    try {
+        for (const PriceChange &c : plan.changes) {
+            if (!com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
+                throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
+            com.Edit();
+            if (c.priceChanges)
+                price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);
+            if (c.brandChanges)
+                brand->SetAsString(c.newBrand);
+            com.Post();
+        }
+        proposal.HoldWrites(false);
+        proposal.SalvarArquivo();
+    } catch (...) {
+        proposal.HoldWrites(false);
+        com.Cancel();
+        // The files hold what they held before: so must the record sets.
+        try {
+            proposal.RecarregarArquivos();
+        } catch (...) {
+        }
+        com.EnableControls();
+        throw;
+    }
+    com.EnableControls();
+    if (where)
+        com.GotoBookmark(where);
+}
+
+} // namespace tavo

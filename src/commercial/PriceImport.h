@@ -1,0 +1,51 @@
+#pragma once
+// Prices and brands from a spreadsheet: matched to the items by lot and order, every change and
+// every refused row listed before anything changes, then stored as typed prices are stored and
+// written once.
+#include "spreadsheet/SheetRead.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace tavo {
+
+class Proposal;
+class RecordSet;
+
+struct PriceChange {
+    int line = 0;             // line of the sheet
+    int lote = 0, ordem = 0;
+    QString item;             // DESCITEM
+    QVariant oldPrice, newPrice;  // invalid: null / unchanged
+    QString oldBrand, newBrand;
+    bool priceChanges = false, brandChanges = false;
+};
+
+struct RefusedRow {
+    int line = 0;
+    QString reason;
+};
+
+struct ImportPlan {
+    QList<PriceChange> changes;   // in the sheet's order
+    QList<RefusedRow> refused;
+    QList<RefusedRow> leftAsTheyAre;  // empty cells: an empty cell never clears an item
+    int unchanged = 0;            // rows that match an item and change nothing
+};
+
+// Reads the table's header row for "Lote", "Ordem", "Valor Unitário" and "Marca/Especificação"
+// (any order, any case) and plans what each row does to `items`. Throws EFileError when the
+// header lacks a column. Reads the record set only.
+ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName);
+
+// Stores every change as a typed price is stored, then writes each proposal file once. When the
+// write fails the record sets are loaded again from the files, which are as before the import,
+// and the failure is thrown.
+void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan);
+
+// A price as a supplier writes it: whichever of "." and "," comes last is the decimal point and
+// the other may only group thousands by threes. False when it is not such a number.
+bool ParseTypedPrice(const QString &text, double &value, int &decimals);
+
+} // namespace tavo

@@ -1,0 +1,135 @@
+#include "XlsxWrite.h"
+
+#include "data/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace tavo::sheet {
+
+namespace {
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook *wb) const { workbook_close(wb); }
+};
+
+[[noreturn]] void failed(const QString &path, const QString &why)
+{
+    throw EFileError(QStringLiteral("Não foi possível gravar a planilha '%1': %2").arg(QFileInfo(path).fileName(), why));
+}
+
+QString libraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+} // namespace
+
+QString CellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+void WriteXlsx(const QString &path, const Sheet &sheet)
+{
+    // Written aside and renamed, so that a failure never leaves half a workbook under the name.
+    const QString aside = path + QStringLiteral(".quiravel-tmp");
+    QFile::remove(aside);
+    const QByteArray asideName = QDir::toNativeSeparators(aside).toUtf8();
+    lxw_workbook *raw = workbook_new(asideName.constData());
+    if (!raw)
+        failed(path, QStringLiteral("a pasta não aceita o arquivo."));
+    std::unique_ptr<lxw_workbook, WorkbookCloser> wb(raw);
+    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), sheet.name.toUtf8().constData());
+    if (!ws)
+        failed(path, QStringLiteral("nome de planilha inválido."));
+
+    lxw_format *header = workbook_add_format(wb.get());
+    format_set_bold(header);
+    format_set_text_wrap(header);
+    format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+    format_set_bg_color(header, 0xD9D9D9);
+    format_set_border(header, LXW_BORDER_THIN);
+
+    QList<lxw_format *> formats;
+    for (int c = 0; c < sheet.columns.size(); ++c) {
+        const Column &col = sheet.columns[c];
+        lxw_format *f = workbook_add_format(wb.get());
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        if (col.wrap)
+            format_set_text_wrap(f);
+        if (!col.numberFormat.isEmpty())
+            format_set_num_format(f, col.numberFormat.toUtf8().constData());
+        if (col.editable) {
+            format_set_unlocked(f);
+            format_set_bg_color(f, 0xFFF2CC);
+        }
+        formats << f;
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), col.width, f);
+        worksheet_write_string(ws, 0, lxw_col_t(c), col.title.toUtf8().constData(), header);
+    }
+
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const QVector<Cell> &cells = sheet.rows[r];
+        const lxw_row_t row = lxw_row_t(r + 1);
+        for (int c = 0; c < cells.size() && c < sheet.columns.size(); ++c) {
+            const Cell &cell = cells[c];
+            lxw_format *f = formats[c];
+            lxw_error e = LXW_NO_ERROR;
+            if (const double *v = std::get_if<double>(&cell))
+                e = worksheet_write_number(ws, row, lxw_col_t(c), *v, f);
+            else if (const QString *s = std::get_if<QString>(&cell))
+                e = worksheet_write_string(ws, row, lxw_col_t(c), s->toUtf8().constData(), f);
+            else if (const Formula *fm = std::get_if<Formula>(&cell))
+                e = worksheet_write_formula(ws, row, lxw_col_t(c), fm->text.toUtf8().constData(), f);
+            else
+                e = worksheet_write_blank(ws, row, lxw_col_t(c), f);
+            if (e != LXW_NO_ERROR)
+                failed(path, libraryError(e));
+        }
+    }
+
+    for (int c = 0; c < sheet.columns.size(); ++c) {
+        const Column &col = sheet.columns[c];
+        if (col.validation.isEmpty() || sheet.rows.isEmpty())
+            continue;
+        const QByteArray formula = QString(col.validation).replace(QStringLiteral("{}"), CellName(1, c)).toUtf8();
+        const QByteArray title = col.validationTitle.toUtf8(), message = col.validationMessage.toUtf8();
+        lxw_data_validation v{};
+        v.validate = LXW_VALIDATION_TYPE_CUSTOM_FORMULA;
+        v.value_formula = const_cast<char *>(formula.constData());
+        v.error_title = const_cast<char *>(title.constData());
+        v.error_message = const_cast<char *>(message.constData());
+        v.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+        v.ignore_blank = LXW_VALIDATION_ON;
+        const lxw_error e = worksheet_data_validation_range(ws, 1, lxw_col_t(c), lxw_row_t(sheet.rows.size()), lxw_col_t(c), &v);
+        if (e != LXW_NO_ERROR)
+            failed(path, libraryError(e));
+    }
+
+    worksheet_freeze_panes(ws, 1, 0);
+    lxw_protection protection{};
+    protection.format_columns = LXW_TRUE;   // widths may be changed
+    protection.format_rows = LXW_TRUE;
+    protection.autofilter = LXW_TRUE;
+    protection.sort = LXW_FALSE;
+    worksheet_protect(ws, nullptr, &protection);
+
+    const lxw_error closed = workbook_close(wb.release());
+    if (closed != LXW_NO_ERROR) {
+        QFile::remove(aside);
+        failed(path, libraryError(closed));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(aside, path)) {
+        QFile::remove(aside);
+        failed(path, QStringLiteral("o arquivo está aberto em outro programa ou a pasta não aceita gravação."));
+    }
+}
+
+} // namespace tavo::sheet
