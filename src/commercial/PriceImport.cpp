@@ -190,6 +190,7 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
         c.line = line;
         c.lote = lote;
         c.ordem = ordem;
+        c.row = r;
         c.item = items.ValueAt(r, fDesc->Index()).toString();
         c.oldPrice = items.ValueAt(r, fPrice->Index());
         c.oldBrand = items.ValueAt(r, fBrand->Index()).toString();
@@ -244,13 +245,20 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
     RecordSet &com = *proposal.QComercial;
     Field *price = com.FieldByName(QStringLiteral("VALORPROPOSTA"));
     Field *brand = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
+    const Field *lote = com.FieldByName(QStringLiteral("LOTE")), *ordem = com.FieldByName(QStringLiteral("ORDEM"));
     const RecordSet::Bookmark where = com.GetBookmark();
     com.CheckBrowseMode();
     com.DisableControls();
     proposal.HoldWrites(true);
     try {
         for (const PriceChange &c : plan.changes) {
-            if (!com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
+            // The planned row, unless the sheet moved since: then by its key.
+            bool there = c.row >= 0 && c.row < com.RecordCount();
+            if (there) {
+                com.MoveTo(c.row);
+                there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
+            }
+            if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
                 throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
             com.Edit();
             if (c.priceChanges)

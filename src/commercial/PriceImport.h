@@ -16,6 +16,7 @@ class RecordSet;
 struct PriceChange {
     int line = 0;             // line of the sheet
     int lote = 0, ordem = 0;
+    int row = -1;             // visible row of the item when planned
     QString item;             // DESCITEM
     QVariant oldPrice, newPrice;  // invalid: null / unchanged
     QString oldBrand, newBrand;

@@ -48,19 +48,22 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
         item->setToolTip(1, c.item);
     }
     auto *refused = new QTreeWidgetItem(m_list, {QStringLiteral("Linhas recusadas (%1)").arg(plan.refused.size())});
-    for (const RefusedRow &r : plan.refused) {
-        auto *item = new QTreeWidgetItem(refused, {QString::number(r.line), r.reason});
-        item->setFirstColumnSpanned(false);
-        item->setForeground(1, QColor(0xB0, 0x00, 0x00));
-    }
+    // A reason reads across the whole row.
+    auto reasonLine = [](QTreeWidgetItem *group, const RefusedRow &r) {
+        auto *item = new QTreeWidgetItem(group, {QStringLiteral("Linha %1: %2").arg(r.line).arg(r.reason)});
+        item->setFirstColumnSpanned(true);
+        return item;
+    };
+    for (const RefusedRow &r : plan.refused)
+        reasonLine(refused, r)->setForeground(0, QColor(0xB0, 0x00, 0x00));
     auto *left = new QTreeWidgetItem(m_list, {QStringLiteral("Células vazias, o item fica como está (%1)").arg(plan.leftAsTheyAre.size())});
     for (const RefusedRow &r : plan.leftAsTheyAre)
-        new QTreeWidgetItem(left, {QString::number(r.line), r.reason});
+        reasonLine(left, r);
     for (QTreeWidgetItem *group : {changes, refused, left})
         group->setFirstColumnSpanned(true);
     changes->setExpanded(true);
     refused->setExpanded(true);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_list->header()->resizeSection(0, 60);
     m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->header()->resizeSection(2, 200);
     m_list->header()->resizeSection(3, 240);
