@@ -133,7 +133,7 @@ fi
 # --- the program ----------------------------------------------------------------------
 step "configuring the program for Windows in $build"
 "$qt/bin/qt-cmake" -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$pugi" -DQUIRAVEL_BUILD_BENCH=OFF \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -Dpugixml_DIR="$pugi/lib/cmake/pugixml" -DQUIRAVEL_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-test.sh" >/dev/null
 step "building the program and its tests"
 cmake --build "$build" --parallel "$jobs" | tail -n 3

@@ -9,8 +9,12 @@ while IFS='=' read -r name _; do
   case "$name" in QT_*) export "WINE$name=${!name}" ;; esac
 done < <(env)
 log="$(mktemp "${TMPDIR:-/tmp}/wine-test.XXXXXX")"
-trap 'rm -f "$log"' EXIT
-/usr/lib/wine/wine64 "$exe" "$@" -o "Z:${log//\//\\},txt" </dev/null
+# On CTest's timeout, what the test wrote so far shows where it stopped.
+trap 'kill "$pid" 2>/dev/null; cat "$log"; rm -f "$log"; exit 124' TERM INT
+/usr/lib/wine/wine64 "$exe" "$@" -o "Z:${log//\//\\},txt" </dev/null &
+pid=$!
+wait "$pid"
 rc=$?
 cat "$log"
+rm -f "$log"
 exit $rc
