@@ -202,6 +202,11 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 step "CTest suites under Wine (offscreen)"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
 
-step "smoke test of the unpacked zip under Xvfb"
-"$here/scripts/windows-smoke.sh" "$zip_examples"
+step "our reader built for Linux, to read back what the smoke test types"
+linux_build="${BUILD_DIR:-$here/build}"
+[ -f "$linux_build/build.ninja" ] || cmake -S "$here" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$linux_build" --target readpacket | tail -n 1
+step "smoke test of the unpacked zip under Xvfb (screenshots in $build/smoke)"
+# The program must run from its folder alone: none of the test environment.
+env -u WINEPATH -u QT_QPA_FONTDIR "$here/scripts/windows-smoke.sh" "$zip_examples" "$linux_build/tools/readpacket" "$build/smoke"
 step "done"
