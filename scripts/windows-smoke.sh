@@ -43,6 +43,8 @@ wait_for() {
 # The design fixes the window's geometry, so its controls are at fixed places.
 readonly SIZE="904x591"
 readonly JURIDICO="130 70" CNPJ="300 74" NAME="260 114" FIRST_PRICE="598 280" PRINT="500 196" CLOSE="853 194"
+# The "Valor Unitário" cells of the example's first three items.
+readonly PRICE_ROWS=("598 280" "598 332" "598 368")
 click() { xdotool mousemove --window "$win" $1 click 1; }
 
 # Xvfb on a free display (no window manager: Wine draws its own frames).
@@ -74,8 +76,8 @@ start() {
   say "window \"Quiravel\" at $size"
 }
 
-# identify_and_price FILE: types a CNPJ and the first item's price, checks the file.
-identify_and_price() {
+# identify FILE: types a company's CNPJ, which leaving the edit writes into FILE.
+identify() {
   local file="$1"
   xdotool windowfocus "$win"
   click "$JURIDICO"
@@ -84,6 +86,12 @@ identify_and_price() {
   xdotool type --delay 80 11222333000181
   xdotool key Tab
   wait_for "CNPJ in $(basename "$file")" has_value "$file" CNPJ_CPF 11222333000181
+}
+
+# identify_and_price FILE: types a CNPJ and the first item's price, checks the file.
+identify_and_price() {
+  local file="$1"
+  identify "$file"
   click "$FIRST_PRICE"
   xdotool type --delay 80 "12,5"
   xdotool key Tab
@@ -137,4 +145,31 @@ wait_for "preview closed" bash -c "! xdotool search --name '^Visualização da i
 finish "close button"
 [ "$(field "$dir/Cotação.xml" NOME_FORNECEDOR)" = "Papelaria Exemplo Ltda" ] || fail "the name did not reach Cotação.xml"
 [ "$(find "$dir" -maxdepth 1 -iname 'bkp*')" = "" ] || fail "backup left after printing"
+
+# 3. Regional settings: what is typed in the user's own notation is what is stored
+# (the screenshots show what the sheet displays).
+# regional LOCALE TYPED STORED ...: one price a row of the first items.
+regional() {
+  local loc="$1"; shift
+  dir="$work/Região $loc/Pasta do fornecedor"
+  mkdir -p "$(dirname "$dir")"
+  cp -r "$work/zip/Quiravel" "$dir"
+  LANG="$loc.UTF-8" start "$dir"
+  identify "$dir/Comercial.xml"
+  local row=0 typed stored got
+  while [ $# -gt 0 ]; do
+    typed="$1" stored="$2"; shift 2
+    click "${PRICE_ROWS[$row]}"
+    xdotool type --delay 80 "$typed"
+    xdotool key Tab
+    row_value() { [ "$("$readpacket" "$dir/Comercial.xml" VALORPROPOSTA | sed -n "$((row + 1))p")" = "$stored" ]; }
+    wait_for "$stored stored for \"$typed\" under $loc" row_value
+    say "$loc: typed \"$typed\", stored $stored"
+    row=$((row + 1))
+  done
+  import -window "$win" "$out/smoke-regional-$loc.png"
+  finish F4
+}
+regional pt_BR "12,5" 12.5 "1.249,5" 1249.5 "7.5" 7.5
+regional en_US "12.5" 12.5 "1,249.5" 1249.5 "7,5" 7.5
 say "smoke test passed"
