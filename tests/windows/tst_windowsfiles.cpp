@@ -1,6 +1,7 @@
 // The proposal files on Windows' own file services: the backup as a hard link and the
 // replace of the file, the read-only attribute, "Cotação.xml" as a UTF-16 name, and a
-// file that another program holds open without sharing.
+// file that another program holds open without sharing, a process killed as it writes.
+#include "GenPacket.h"
 #include "ProposalFixture.h"
 #include "WidgetTestMain.h"
 
@@ -124,6 +125,15 @@ struct Holder {
         return process.waitForFinished(600000) && process.exitCode() == 0;
     }
 };
+
+// The size of a file, -1 when there is none.
+qint64 sizeOf(const std::wstring &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 } // namespace
 
@@ -253,6 +263,64 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Informações salvas com sucesso !"));
         QCOMPARE(priceOfFirstItem(path), 42.75);
         QVERIFY(!QFile::exists(folder.path(files::backupName(files::Comercial))));
+    }
+
+    // Another process rewrites a large file and is killed (TerminateProcess) at a moment
+    // of its write; the file is then the old one or the new one, and the next run saves.
+    void aProcessKilledWhileWritingLeavesTheOldOrTheNewFile_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("backup made") << 0;
+        QTest::newRow("write-aside file made") << 1;
+        QTest::newRow("write-aside file written to") << 2;
+    }
+    void aProcessKilledWhileWritingLeavesTheOldOrTheNewFile()
+    {
+        QFETCH(int, moment);
+        fixture::Folder folder;
+        const QString path = folder.path(files::Comercial);
+        WritePacketFile(path, gen::MakeComercial(10000));
+        const QByteArray before = fixture::ReadAll(path);
+        const std::wstring dir = native(folder.dir.path());
+        const std::wstring backup = dir + L"\\bkpComercial.xml";
+        // The write-aside file: any name but the file's and its backup's.
+        auto writeAside = [&]() -> std::wstring {
+            for (const std::wstring &n : namesIn(folder.dir.path()))
+                if (n != L"Comercial.xml" && n != L"bkpComercial.xml")
+                    return dir + L"\\" + n;
+            return {};
+        };
+        auto reached = [&] {
+            if (moment == 0)
+                return sizeOf(backup) >= 0;
+            const std::wstring aside = writeAside();
+            return !aside.empty() && (moment == 1 || sizeOf(aside) > 0);
+        };
+
+        QProcess writer;
+        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/writeproposal.exe"),
+                     {QDir::toNativeSeparators(folder.dir.path()), QStringLiteral("99.5")});
+        for (int i = 0; i < 600 && !writer.readAllStandardOutput().contains("loaded"); ++i)
+            QVERIFY(writer.waitForReadyRead(1000) || writer.state() == QProcess::Running);
+        writer.write("go\n");
+        writer.waitForBytesWritten(60000);
+        // Polls for the moment, as fast as it can; the child ends by itself if it is missed.
+        while (!reached() && writer.state() == QProcess::Running)
+            QCoreApplication::processEvents();
+        writer.kill();
+        QVERIFY(writer.waitForFinished(600000));
+
+        const bool killed = writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0;
+        const QByteArray after = fixture::ReadAll(path);
+        if (after != before)
+            QCOMPARE(priceOfFirstItem(path), 99.5);
+        qInfo("%s; the file is the %s one", killed ? "killed" : "not killed in time", after == before ? "old" : "new");
+        // The next run loads the file and writes it, leaving no backup behind.
+        Proposal next(folder.dir.path());
+        next.LoadFile(*next.QComercial, files::Comercial);
+        QCOMPARE(next.QComercial->RecordCount(), 10000);
+        next.SalvarArquivo();
+        QVERIFY(sizeOf(backup) < 0);
     }
 };
 
