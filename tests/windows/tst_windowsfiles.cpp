@@ -250,6 +250,7 @@ private slots:
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(int(boxes.last().kind), int(ScriptedMessageBoxes::Kind::Error));
         QVERIFY(!boxes.last().text.trimmed().isEmpty());
+        qInfo("the supplier reads: %s", qPrintable(boxes.last().text));
         QVERIFY(holder.release());
         QCOMPARE(fixture::ReadAll(path), before);
         QCOMPARE(priceOfFirstItem(path), 0.0);
