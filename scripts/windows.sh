@@ -193,7 +193,11 @@ export QT_QPA_FONTDIR="$(winpath "$fonts")"
 # A pt_BR UTF-8 locale for Wine's code page of file names and for the regional settings.
 export LOCPATH="$cache/locale"
 for loc in pt_BR en_US; do
-  [ -d "$LOCPATH/$loc.UTF-8" ] || { mkdir -p "$LOCPATH"; localedef -i "$loc" -f UTF-8 "$LOCPATH/$loc.UTF-8" >/dev/null 2>&1 || true; }
+  if [ ! -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i "$loc" -f UTF-8 "$LOCPATH/$loc.UTF-8" >/dev/null 2>&1 || true  # warnings give a status
+    [ -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ] || { echo "localedef could not make $loc.UTF-8" >&2; exit 1; }
+  fi
 done
 # One Wine server for all test processes, ended when this script ends.
 "$wineserver" -p
