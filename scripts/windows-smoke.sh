@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows folder under Wine and Xvfb: unpacks the example zip into a
+# folder whose path has spaces and accents and drives Quiravel.exe there, once with the
+# commercial and technical files and once with the price quotation:
+# the window appears at its size, an identification and a price typed in the window
+# reach the file (read back by our own reader), no backup file is left, the print
+# preview opens, and the program ends on F4 and on its close button.
+#
+#   scripts/windows-smoke.sh ZIP READPACKET OUTDIR
+# READPACKET: the Linux build of tools/readpacket; OUTDIR receives the screenshots.
+# Expects WINEPREFIX (with WINEDEBUG etc.) and LOCPATH holding pt_BR.UTF-8, as
+# scripts/windows.sh sets them.
+set -euo pipefail
+zip="$1"
+readpacket="$2"
+out="$3"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+wine=/usr/lib/wine/wine64
+mkdir -p "$out"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "   SMOKE FAILED: $*" >&2; [ -n "${DISPLAY:-}" ] && import -window root "$out/smoke-failure.png" 2>/dev/null; exit 1; }
+say() { echo "   $*"; }
+
+# Polls a condition (a command) until it holds; the limit is only a safety net.
+wait_for() {
+  local what="$1"; shift
+  local i
+  for ((i = 0; i < 600; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  fail "no $what"
+}
+
+# The design fixes the window's geometry, so its controls are at fixed places.
+readonly SIZE="904x591"
+readonly JURIDICO="130 70" CNPJ="300 74" NAME="260 114" FIRST_PRICE="598 280" PRINT="500 196" CLOSE="853 194"
+# The "Valor Unitário" cells of the example's first three items.
+readonly PRICE_ROWS=("598 280" "598 332" "598 368")
+click() { xdotool mousemove --window "$win" $1 click 1; }
+
+# Xvfb on a free display (no window manager: Wine draws its own frames).
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for "Xvfb display" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+# Brazilian regional settings; UTF-8, so that Wine names "Cotação.xml" right.
+export LANG=pt_BR.UTF-8
+unset LC_ALL
+
+unzip -q "$zip" -d "$work/zip"
+
+field() { "$readpacket" "$1" "$2" | head -n1; }
+has_value() { [ "$(field "$1" "$2")" = "$3" ]; }
+window_up() { win="$(xdotool search --name '^Quiravel$' | head -n1)"; [ -n "$win" ]; }
+window_named() { xdotool search --name "$1" >/dev/null; }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+# start FOLDER: starts the program there and waits for its window.
+start() {
+  "$wine" "$1/Quiravel.exe" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for "window \"Quiravel\"" window_up
+  local size
+  size="$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')"
+  [ "$size" = "$SIZE" ] || fail "window is $size, not $SIZE"
+  say "window \"Quiravel\" at $size"
+}
+
+# identify FILE: types a company's CNPJ, which leaving the edit writes into FILE.
+identify() {
+  local file="$1"
+  xdotool windowfocus "$win"
+  click "$JURIDICO"
+  click "$CNPJ"
+  xdotool key Home
+  xdotool type --delay 80 11222333000181
+  xdotool key Tab
+  wait_for "CNPJ in $(basename "$file")" has_value "$file" CNPJ_CPF 11222333000181
+}
+
+# identify_and_price FILE: types a CNPJ and the first item's price, checks the file.
+identify_and_price() {
+  local file="$1"
+  identify "$file"
+  click "$FIRST_PRICE"
+  xdotool type --delay 80 "12,5"
+  xdotool key Tab
+  wait_for "price in $(basename "$file")" has_value "$file" VALORPROPOSTA 12.5
+  say "typed price stored in $(basename "$file"): $(field "$file" VALORPROPOSTA)"
+  local left
+  left="$(find "$(dirname "$file")" -maxdepth 1 -iname 'bkp*')"
+  [ -z "$left" ] || fail "backup left: $left"
+}
+
+# finish HOW: ends the program (F4 or the close button) and waits for its end.
+finish() {
+  xdotool windowfocus "$win"
+  if [ "$1" = F4 ]; then xdotool key F4; else click "$CLOSE"; fi
+  wait_for "end of the program after $1" ended
+  wait "$app_pid" || fail "the program ended with status $?"
+  app_pid=""
+  say "the program ended on $1"
+}
+
+# 1. Commercial and technical files.
+dir="$work/Licitação Pública 2026/Pasta do fornecedor"
+mkdir -p "$(dirname "$dir")"
+cp -r "$work/zip/Quiravel" "$dir"
+start "$dir"
+identify_and_price "$dir/Comercial.xml"
+import -window "$win" "$out/smoke-comercial.png"
+finish F4
+
+# 2. The price quotation alone, then its print preview.
+dir="$work/Cotação de preços/Pasta do fornecedor"
+mkdir -p "$(dirname "$dir")"
+cp -r "$work/zip/Quiravel" "$dir"
+rm "$dir/Comercial.xml" "$dir/Tecnica.xml"
+cp "$here/examples/cotacao/Cotação.xml" "$dir/"
+start "$dir"
+identify_and_price "$dir/Cotação.xml"
+# The print command runs the save checks, which want the supplier's name.
+click "$NAME"
+xdotool type --delay 80 "Papelaria Exemplo Ltda"
+xdotool key Tab
+import -window "$win" "$out/smoke-cotacao.png"
+click "$PRINT"
+wait_for "print preview" window_named '^Visualização da impressão'
+preview="$(xdotool search --name '^Visualização da impressão' | head -n1)"
+say "print preview open: \"$(xdotool getwindowname "$preview")\""
+import -window "$preview" "$out/smoke-preview.png"
+xdotool windowfocus "$preview"
+xdotool key Escape
+wait_for "preview closed" bash -c "! xdotool search --name '^Visualização da impressão'"
+finish "close button"
+[ "$(field "$dir/Cotação.xml" NOME_FORNECEDOR)" = "Papelaria Exemplo Ltda" ] || fail "the name did not reach Cotação.xml"
+[ "$(find "$dir" -maxdepth 1 -iname 'bkp*')" = "" ] || fail "backup left after printing"
+
+# 3. Regional settings: what is typed in the user's own notation is what is stored
+# (the screenshots show what the sheet displays).
+# regional LOCALE TYPED STORED ...: one price a row of the first items.
+regional() {
+  local loc="$1"; shift
+  dir="$work/Região $loc/Pasta do fornecedor"
+  mkdir -p "$(dirname "$dir")"
+  cp -r "$work/zip/Quiravel" "$dir"
+  LANG="$loc.UTF-8" start "$dir"
+  identify "$dir/Comercial.xml"
+  local row=0 typed stored got
+  while [ $# -gt 0 ]; do
+    typed="$1" stored="$2"; shift 2
+    click "${PRICE_ROWS[$row]}"
+    xdotool type --delay 80 "$typed"
+    xdotool key Tab
+    row_value() { [ "$("$readpacket" "$dir/Comercial.xml" VALORPROPOSTA | sed -n "$((row + 1))p")" = "$stored" ]; }
+    wait_for "$stored stored for \"$typed\" under $loc" row_value
+    say "$loc: typed \"$typed\", stored $stored"
+    row=$((row + 1))
+  done
+  import -window "$win" "$out/smoke-regional-$loc.png"
+  finish F4
+}
+regional pt_BR "12,5" 12.5 "1.249,5" 1249.5 "7.5" 7.5
+regional en_US "12.5" 12.5 "1,249.5" 1249.5 "7,5" 7.5
+say "smoke test passed"

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Builds the Windows program on Debian 12 with Debian's packages only: cross-builds Qt's
+# qtbase and pugixml from Debian's own source packages into a cache outside the checkout
+# (reused by later runs), cross-builds the program and its tests with MinGW-w64, lays out
+# the folder that the body hands out and packs it into dist/. Then runs the tests under
+# Wine: every CTest suite (offscreen) and the smoke test of the unpacked zip (Xvfb).
+#
+#   scripts/windows.sh            build, pack, test
+#   scripts/windows.sh --no-tests build and pack only
+#
+# QUIRAVEL_WINDOWS_CACHE: the cache folder (default ~/.cache/quiravel-windows).
+# WINDOWS_BUILD_DIR: the program's build folder (default build-windows).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${QUIRAVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quiravel-windows}"
+build="${WINDOWS_BUILD_DIR:-$here/build-windows}"
+dist="$here/dist"
+jobs="$(nproc)"
+run_tests=1
+[ "${1:-}" = "--no-tests" ] && run_tests=0
+started=$SECONDS
+step() { printf '== [%4ds] %s\n' "$((SECONDS - started))" "$*"; }
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# --- packages -------------------------------------------------------------------------
+step "packages"
+"$here/scripts/deps.sh"
+pkgs=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev locales xvfb xauth xdotool x11-utils imagemagick zip unzip
+      fonts-liberation fonts-dejavu-core qt6-translations-l10n)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+mingw_gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
+mingw_lib_dir=/usr/x86_64-w64-mingw32/lib
+toolchain="$here/cmake/mingw-w64-x86_64.cmake"
+mkdir -p "$cache"
+
+# --- Debian's source packages ---------------------------------------------------------
+# The source entries are those the machine is configured with, as deb-src, in a private
+# apt state under the cache, so that the system's own apt state is left alone.
+qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+pugi_version="$(dpkg-query -W -f='${Version}' libpugixml-dev)"
+aptdir="$cache/apt"
+apt_opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$aptdir/sources"
+          -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache" -o "APT::Sandbox::User=$(id -un)")
+fetch_source() {  # name version folder
+  local name=$1 version=$2 dst=$3
+  [ -f "$dst/.extracted-$version" ] && return 0
+  if [ ! -f "$aptdir/.updated" ]; then
+    step "deb-src entries from the machine's Debian sources"
+    rm -rf "$aptdir"
+    mkdir -p "$aptdir/sources" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
+    shopt -s nullglob
+    for f in /etc/apt/sources.list.d/*.sources; do
+      sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$aptdir/sources/$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] && sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$aptdir/sources/$(basename "$f")"
+    done
+    shopt -u nullglob
+    apt-get -q "${apt_opts[@]}" update
+    touch "$aptdir/.updated"
+  fi
+  step "source package $name $version"
+  local dl="$cache/src/download-$name"
+  rm -rf "$dl" "$dst"
+  mkdir -p "$dl"
+  (cd "$dl" && apt-get -q "${apt_opts[@]}" source --download-only "$name=$version")
+  dpkg-source -x "$dl"/*.dsc "$dst" >/dev/null
+  rm -rf "$dl"
+  touch "$dst/.extracted-$version"
+}
+
+# --- Qt (qtbase) for Windows ----------------------------------------------------------
+# Only what the program and its tests use; the host tools (moc, rcc, uic) are Debian's.
+qt="$cache/qt6-mingw64"
+qt_options=(
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF
+  -DFEATURE_androiddeployqt=OFF -DFEATURE_windeployqt=OFF -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF
+  # Debian's source lacks src/3rdparty/wintab.
+  -DFEATURE_tabletevent=OFF
+  # The Windows platform plugin of 6.4.2 does not compile without OpenGL.
+  -DFEATURE_opengl=ON -DINPUT_opengl=desktop
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+)
+qt_stamp="$qt_version $(printf '%s ' "${qt_options[@]}" | md5sum | cut -c1-12)"
+if [ "$(cat "$qt/.built" 2>/dev/null)" != "$qt_stamp" ]; then
+  fetch_source qt6-base "$qt_version" "$cache/src/qt6-base"
+  step "configuring Qt $qt_version for Windows"
+  rm -rf "$qt" "$cache/qt-build"
+  cmake -S "$cache/src/qt6-base" -B "$cache/qt-build" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$qt" "${qt_options[@]}" >"$cache/qt-configure.log" 2>&1 \
+    || { tail -n 40 "$cache/qt-configure.log"; exit 1; }
+  step "building Qt ($jobs jobs; log in $cache/qt-build.log)"
+  cmake --build "$cache/qt-build" --parallel "$jobs" >"$cache/qt-build.log" 2>&1 \
+    || { grep -B2 -A12 "FAILED" "$cache/qt-build.log" | head -n 60; exit 1; }
+  cmake --install "$cache/qt-build" >/dev/null
+  # Qt's own texts in Portuguese: the translation files are the same on every platform.
+  mkdir -p "$qt/translations"
+  cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$qt/translations/"
+  rm -rf "$cache/qt-build" "$cache/src/qt6-base"
+  echo "$qt_stamp" >"$qt/.built"
+fi
+
+# --- pugixml for Windows --------------------------------------------------------------
+pugi="$cache/pugixml-mingw64"
+if [ "$(cat "$pugi/.built" 2>/dev/null)" != "$pugi_version" ]; then
+  fetch_source pugixml "$pugi_version" "$cache/src/pugixml"
+  step "building pugixml $pugi_version for Windows"
+  rm -rf "$pugi" "$cache/pugixml-build"
+  cmake -S "$cache/src/pugixml" -B "$cache/pugixml-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DPUGIXML_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$pugi" >/dev/null
+  cmake --build "$cache/pugixml-build" --parallel "$jobs" >/dev/null
+  cmake --install "$cache/pugixml-build" >/dev/null
+  rm -rf "$cache/pugixml-build" "$cache/src/pugixml"
+  echo "$pugi_version" >"$pugi/.built"
+fi
+
+# --- the program ----------------------------------------------------------------------
+step "configuring the program for Windows in $build"
+"$qt/bin/qt-cmake" -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -Dpugixml_DIR="$pugi/lib/cmake/pugixml" -DQUIRAVEL_BUILD_BENCH=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-test.sh" >/dev/null
+step "building the program and its tests"
+cmake --build "$build" --parallel "$jobs" | tail -n 3
+
+# --- the folder and the zips ----------------------------------------------------------
+step "laying out the folder"
+stage="$build/pasta"
+folder="$stage/Quiravel"
+rm -rf "$stage"
+mkdir -p "$folder/platforms" "$folder/styles" "$folder/translations"
+cp "$build/src/Quiravel.exe" "$folder/"
+for m in Core Gui Widgets PrintSupport; do cp "$qt/bin/Qt6$m.dll" "$folder/"; done
+cp "$pugi/bin/libpugixml.dll" "$folder/"
+cp "$mingw_gcc_dir/libgcc_s_seh-1.dll" "$mingw_gcc_dir/libstdc++-6.dll" "$mingw_lib_dir/libwinpthread-1.dll" "$folder/"
+cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+cp "$qt/translations/qtbase_pt_BR.qm" "$folder/translations/"
+find "$folder" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+
+# --- Wine ------------------------------------------------------------------------------
+export WINEPREFIX="$cache/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  step "Wine prefix in $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+  "$wineserver" -w
+fi
+
+step "checking every DLL the folder imports"
+"$here/scripts/windows-imports.sh" "$folder" "$WINEPREFIX/drive_c/windows/system32"
+
+step "packing"
+mkdir -p "$dist"
+zip_plain="$dist/Quiravel-windows-x64.zip"
+zip_examples="$dist/Quiravel-windows-x64-exemplo.zip"
+rm -f "$zip_plain" "$zip_examples"
+(cd "$stage" && zip -q -X -r -9 "$zip_plain" Quiravel)
+cp "$here/examples/Comercial.xml" "$here/examples/Tecnica.xml" "$folder/"
+(cd "$stage" && zip -q -X -r -9 "$zip_examples" Quiravel)
+ls -l "$zip_plain" "$zip_examples" | awk '{printf "   %s  %d bytes\n", $NF, $5}'
+
+if [ "$run_tests" = 0 ]; then
+  step "done (tests skipped)"
+  exit 0
+fi
+
+# --- tests under Wine ------------------------------------------------------------------
+# The offscreen platform of Windows reads fonts from one folder only: the metric twins
+# of Arial and Times New Roman that the Linux tests use, and DejaVu.
+fonts="$cache/fonts"
+mkdir -p "$fonts"
+cp -u /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+winpath() { local p; p="$(cd "$1" && pwd)"; printf 'Z:%s' "${p//\//\\}"; }
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$pugi/bin");$(winpath "$mingw_gcc_dir");$(winpath "$mingw_lib_dir")"
+export QT_QPA_FONTDIR="$(winpath "$fonts")"
+# A pt_BR UTF-8 locale for Wine's code page of file names and for the regional settings.
+export LOCPATH="$cache/locale"
+for loc in pt_BR en_US; do
+  if [ ! -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i "$loc" -f UTF-8 "$LOCPATH/$loc.UTF-8" >/dev/null 2>&1 || true  # warnings give a status
+    [ -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ] || { echo "localedef could not make $loc.UTF-8" >&2; exit 1; }
+  fi
+done
+# One Wine server for all test processes, ended when this script ends.
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+step "CTest suites under Wine (offscreen)"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
+
+step "our reader built for Linux, to read back what the smoke test types"
+linux_build="${BUILD_DIR:-$here/build}"
+[ -f "$linux_build/build.ninja" ] || cmake -S "$here" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$linux_build" --target readpacket | tail -n 1
+step "smoke test of the unpacked zip under Xvfb (screenshots in $build/smoke)"
+# The program must run from its folder alone: none of the test environment.
+env -u WINEPATH -u QT_QPA_FONTDIR "$here/scripts/windows-smoke.sh" "$zip_examples" "$linux_build/tools/readpacket" "$build/smoke"
+step "done"
