@@ -130,8 +130,58 @@ if [ "$(cat "$pugi/.built" 2>/dev/null)" != "$pugi_version" ]; then
   echo "$pugi_version" >"$pugi/.built"
 fi
 
+# --- zlib, minizip and libxlsxwriter for Windows -------------------------------------
+# The spreadsheet libraries, from Debian's source packages of the versions the Linux build
+# uses, compiled as static libraries into the program: no further DLL in the folder.
+zlib_version="$(dpkg-query -W -f='${Version}' zlib1g-dev)"
+minizip_version="$(dpkg-query -W -f='${Version}' libminizip-dev)"
+xlsx_version="$(dpkg-query -W -f='${Version}' libxlsxwriter-dev)"
+sheetlibs="$cache/sheetlibs-mingw64"
+sheet_stamp="$zlib_version $minizip_version $xlsx_version"
+if [ "$(cat "$sheetlibs/.built" 2>/dev/null)" != "$sheet_stamp" ]; then
+  fetch_source zlib "$zlib_version" "$cache/src/zlib"
+  fetch_source minizip "$minizip_version" "$cache/src/minizip"
+  fetch_source libxlsxwriter "$xlsx_version" "$cache/src/libxlsxwriter"
+  step "building zlib, minizip and libxlsxwriter for Windows"
+  rm -rf "$sheetlibs" "$cache/sheetlibs-build"
+  mkdir -p "$sheetlibs/lib/pkgconfig" "$sheetlibs/include/minizip" "$cache/sheetlibs-build"
+  cc=(x86_64-w64-mingw32-gcc-posix -O2 -w)
+  compile_lib() {  # library, flags..., -- sources...
+    local lib=$1; shift
+    local flags=() objs=()
+    while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+    shift
+    local o="$cache/sheetlibs-build/$lib"
+    mkdir -p "$o"
+    for src in "$@"; do
+      "${cc[@]}" "${flags[@]}" -c "$src" -o "$o/$(basename "${src%.c}").o" &
+      objs+=("$o/$(basename "${src%.c}").o")
+      [ "$(jobs -r | wc -l)" -ge "$jobs" ] && wait -n
+    done
+    wait
+    x86_64-w64-mingw32-ar rcs "$sheetlibs/lib/lib$lib.a" "${objs[@]}"
+  }
+  z="$cache/src/zlib"
+  compile_lib z -I"$z" -- "$z"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+  cp "$z/zlib.h" "$z/zconf.h" "$sheetlibs/include/"
+  m="$cache/src/minizip"
+  compile_lib minizip -I"$sheetlibs/include" -- "$m"/{ioapi,unzip,zip,iowin32}.c
+  cp "$m"/{ioapi,unzip,zip,iowin32,crypt}.h "$sheetlibs/include/minizip/"
+  x="$cache/src/libxlsxwriter"
+  compile_lib xlsxwriter -I"$x/include" -I"$sheetlibs/include" -DUSE_SYSTEM_MINIZIP -DUSE_FILE32API -- \
+    "$x"/src/*.c "$x/third_party/tmpfileplus/tmpfileplus.c" "$x/third_party/md5/md5.c"
+  cp -r "$x/include/xlsxwriter.h" "$x/include/xlsxwriter" "$sheetlibs/include/"
+  printf 'Name: minizip\nDescription: zip\nVersion: 1.1\nCflags: -I%s/include/minizip\nLibs: -L%s/lib -lminizip -lz\n' \
+    "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/minizip.pc"
+  printf 'Name: xlsxwriter\nDescription: xlsx\nVersion: %s\nCflags: -I%s/include\nLibs: -L%s/lib -lxlsxwriter -lminizip -lz\n' \
+    "${xlsx_version%%-*}" "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/xlsxwriter.pc"
+  rm -rf "$cache/sheetlibs-build" "$cache/src/zlib" "$cache/src/minizip" "$cache/src/libxlsxwriter"
+  echo "$sheet_stamp" >"$sheetlibs/.built"
+fi
+
 # --- the program ----------------------------------------------------------------------
 step "configuring the program for Windows in $build"
+PKG_CONFIG_LIBDIR="$sheetlibs/lib/pkgconfig" PKG_CONFIG_PATH="" \
 "$qt/bin/qt-cmake" -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -Dpugixml_DIR="$pugi/lib/cmake/pugixml" -DQUIRAVEL_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-test.sh" >/dev/null

@@ -23,6 +23,19 @@ struct WorkbookCloser {
     throw EFileError(QStringLiteral("Não foi possível gravar a planilha '%1': %2").arg(QFileInfo(path).fileName(), why));
 }
 
+// The library opens files with the C library's fopen: on Windows that takes the ANSI code
+// page, which holds the Portuguese letters; a name it cannot hold gives an empty result.
+QByteArray libraryPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(path);
+    const QByteArray bytes = native.toLocal8Bit();
+    return QString::fromLocal8Bit(bytes) == native ? bytes : QByteArray();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 QString libraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
 } // namespace
@@ -40,7 +53,10 @@ void WriteXlsx(const QString &path, const Sheet &sheet)
     // Written aside and renamed, so that a failure never leaves half a workbook under the name.
     const QString aside = path + QStringLiteral(".quiravel-tmp");
     QFile::remove(aside);
-    const QByteArray asideName = QDir::toNativeSeparators(aside).toUtf8();
+    const QByteArray asideName = libraryPath(aside);
+    if (asideName.isEmpty())
+        failed(path, QStringLiteral("o nome da pasta tem caracteres que o Windows desta máquina não aceita neste tipo de "
+                                    "arquivo; escolha outra pasta."));
     lxw_workbook *raw = workbook_new(asideName.constData());
     if (!raw)
         failed(path, QStringLiteral("a pasta não aceita o arquivo."));
