@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "Exceptions.h"
+#include "PacketName.h"
 #include "SafeFile.h"
 #include "XmlText.h"
 
@@ -13,9 +14,6 @@
 #include <pugixml.hpp>
 
 #include <charconv>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -270,32 +268,6 @@ bool parseBool(const char *s, const char *e, bool &out)
     return false;
 }
 
-// Names we write back as XML names (field names become ROW attributes): letters, digits, '_', '-', '.',
-// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'; at most one ':'
-// between two such parts, as readers that know namespaces require.
-bool isValidNamePart(QStringView name)
-{
-    if (name.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
-                            || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
-        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
-        if (!letter && !(other && i > 0))
-            return false;
-    }
-    return true;
-}
-
-bool isValidName(const QString &name)
-{
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return isValidNamePart(name);
-    return isValidNamePart(QStringView(name).first(colon)) && isValidNamePart(QStringView(name).sliced(colon + 1));
-}
-
 QString lineColumn(const char *base, qsizetype offset)
 {
     int line = 1;
@@ -548,7 +520,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
     };
     auto attrName = [&](const char *raw) {
         const QString name = dec.plain(raw, qsizetype(std::strlen(raw)));
-        if (!isValidName(name))
+        if (!IsValidPacketName(name))
             fail(source, QStringLiteral("nome de atributo não suportado '%1'").arg(name));
         return name;
     };
@@ -585,7 +557,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         }
         if (!hasName)
             fail(source, QStringLiteral("o campo nº %1 não tem attrname").arg(number));
-        if (!isValidName(field.name))
+        if (!IsValidPacketName(field.name))
             fail(source, QStringLiteral("nome de campo não suportado '%1'").arg(field.name));
         // A row carries its state in an attribute of this name.
         if (field.name.compare(QLatin1String("RowState"), Qt::CaseInsensitive) == 0)
@@ -790,288 +762,33 @@ DataPacket readFile(QFile &file, qint64 size, const QString &name)
     return readInPlace(bytes, name);
 }
 
-// ---------------------------------------------------------------- writing
-
-struct Escape {
-    signed char len;  // -1: not a character XML can hold
-    char text[7];
-};
-
-struct EscapeTable {
-    Escape e[128] = {};
-    constexpr EscapeTable()
-    {
-        // XML has no way to hold the other control characters, not even as references.
-        for (int c = 0; c < 0x20; ++c)
-            e[c] = Escape{-1, {}};
-        e[int('<')] = Escape{4, {'&', 'l', 't', ';'}};
-        e[int('>')] = Escape{4, {'&', 'g', 't', ';'}};
-        e[int('&')] = Escape{5, {'&', 'a', 'm', 'p', ';'}};
-        e[int('\'')] = Escape{6, {'&', 'a', 'p', 'o', 's', ';'}};
-        e[int('"')] = Escape{6, {'&', 'q', 'u', 'o', 't', ';'}};
-        e[int('\r')] = Escape{6, {'&', '#', '0', '1', '3', ';'}};
-        e[int('\n')] = Escape{6, {'&', '#', '0', '1', '0', ';'}};
-        e[int('\t')] = Escape{6, {'&', '#', '0', '0', '9', ';'}};
-        e[int('\\')] = Escape{6, {'&', '#', '0', '9', '2', ';'}};
-    }
-};
-constexpr EscapeTable kEscapes;
-
-class Writer {
-public:
-    explicit Writer(qsizetype capacity)
-    {
-        m_buf.resize(qMax<qsizetype>(capacity, 4096));
-        m_p = m_buf.data();
-        m_end = m_p + m_buf.size();
-    }
-
-    qsizetype size() const { return m_p - m_buf.constData(); }
-
-    void ensure(qsizetype n)
-    {
-        if (m_end - m_p < n)
-            grow(n);
-    }
-
-    void raw(const char *s, qsizetype n)
-    {
-        ensure(n);
-        std::memcpy(m_p, s, size_t(n));
-        m_p += n;
-    }
-    void raw(const QByteArray &b) { raw(b.constData(), b.size()); }
-    template <size_t N>
-    void lit(const char (&s)[N])
-    {
-        raw(s, qsizetype(N - 1));
-    }
-
-    // cp1252 with the escapes of the format; a character outside the code page as a numeric
-    // reference. False, with nothing written, for a character that XML cannot hold.
-    bool escaped(const QString &text)
-    {
-        const qsizetype n = text.size();
-        // at most "&#65533;" for one unit, "&#1114111;" for two
-        ensure(n * 8);
-        char *o = m_p;
-        const auto *s = reinterpret_cast<const char16_t *>(text.constData());
-        const char16_t *end = s + n;
-        while (s < end) {
-#ifdef __SSE2__
-            // Eight units at a time while each is written as its own Latin-1 byte (ASCII without the
-            // escaped ones, and 0xA0..0xFF, where cp1252 and Latin-1 agree): accented text stays here.
-            while (end - s >= 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-                // signed compares: units from 0x8000 up are negative, so "< 0x20" catches them
-                __m128i bad = _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0xFF)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x20)));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80)));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
-                if (_mm_movemask_epi8(bad))
-                    break;
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(v, v));
-                o += 8;
-                s += 8;
-            }
-            if (s == end)
-                break;
-#endif
-            const char16_t u = *s++;
-            if (u < 0x80) {
-                const Escape &esc = kEscapes.e[u];
-                if (!esc.len) {
-                    *o++ = char(u);
-                } else {
-                    if (esc.len < 0)
-                        return false;
-                    std::memcpy(o, esc.text, 6);  // fixed size copy; only esc.len bytes count
-                    o += esc.len;
-                }
-                continue;
-            }
-            const unsigned char byte = cp1252::encodeUnit(u);
-            if (byte != '?') {
-                *o++ = char(byte);
-                continue;
-            }
-            char32_t cp = u;
-            if (QChar::isHighSurrogate(u) && s < end && QChar::isLowSurrogate(*s))
-                cp = QChar::surrogateToUcs4(u, *s++);
-            else if (QChar::isSurrogate(u) || !xmltext::isXmlChar(cp))
-                return false;
-            *o++ = '&';
-            *o++ = '#';
-            o = std::to_chars(o, o + 8, uint32_t(cp)).ptr;
-            *o++ = ';';
-        }
-        m_p = o;
-        return true;
-    }
-
-    void integer(qint64 v)
-    {
-        ensure(24);
-        m_p = std::to_chars(m_p, m_end, v).ptr;
-    }
-
-    void number(double v);
-
-    void date(const QDate &d, const QString &field)
-    {
-        const int y = d.year();
-        if (y < 1 || y > 9999)
-            throw EDatabaseError(QStringLiteral("A data do campo '%1' está fora do intervalo que o pacote grava.").arg(field));
-        ensure(8);
-        char *o = m_p;
-        o[0] = char('0' + y / 1000);
-        o[1] = char('0' + y / 100 % 10);
-        o[2] = char('0' + y / 10 % 10);
-        o[3] = char('0' + y % 10);
-        o[4] = char('0' + d.month() / 10);
-        o[5] = char('0' + d.month() % 10);
-        o[6] = char('0' + d.day() / 10);
-        o[7] = char('0' + d.day() % 10);
-        m_p += 8;
-    }
-
-    QByteArray finish()
-    {
-        m_buf.resize(size());
-        return std::move(m_buf);
-    }
-
-private:
-    void grow(qsizetype n)
-    {
-        const qsizetype used = size();
-        m_buf.resize(qMax(m_buf.size() * 2, used + n + 4096));
-        m_p = m_buf.data() + used;
-        m_end = m_buf.data() + m_buf.size();
-    }
-
-    QByteArray m_buf;
-    char *m_p;
-    char *m_end;
-};
-
-// Digits and decimal exponent of a double as printed by to_chars in scientific form.
-struct Decimal {
-    bool negative = false;
-    char digits[24];
-    int count = 0;
-    int exponent = 0;
-};
-
-Decimal toDecimal(double v, int precision)
-{
-    char tmp[64];
-    const auto r = precision < 0 ? std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific)
-                                 : std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, precision);
-    Decimal d;
-    const char *p = tmp;
-    if (*p == '-') {
-        d.negative = true;
-        ++p;
-    }
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits[d.count++] = *p;
-    // "e+05" / "e-07"
-    ++p;
-    const bool negExp = (*p == '-');
-    ++p;
-    int e = 0;
-    for (; p < r.ptr; ++p)
-        e = e * 10 + (*p - '0');
-    d.exponent = negExp ? -e : e;
-    while (d.count > 1 && d.digits[d.count - 1] == '0')
-        --d.count;
-    return d;
-}
-
-int layout(const Decimal &d, char *out)
-{
-    char *o = out;
-    if (d.negative)
-        *o++ = '-';
-    const int e = d.exponent;
-    if (e >= -5 && e < 15) {
-        if (e >= 0) {
-            for (int i = 0; i <= e; ++i)
-                *o++ = i < d.count ? d.digits[i] : '0';
-            if (d.count > e + 1) {
-                *o++ = '.';
-                for (int i = e + 1; i < d.count; ++i)
-                    *o++ = d.digits[i];
-            }
-        } else {
-            *o++ = '0';
-            *o++ = '.';
-            for (int i = 0; i < -e - 1; ++i)
-                *o++ = '0';
-            for (int i = 0; i < d.count; ++i)
-                *o++ = d.digits[i];
-        }
-    } else {
-        *o++ = d.digits[0];
-        if (d.count > 1) {
-            *o++ = '.';
-            for (int i = 1; i < d.count; ++i)
-                *o++ = d.digits[i];
-        }
-        *o++ = 'E';
-        if (e < 0)
-            *o++ = '-';
-        o = std::to_chars(o, o + 8, e < 0 ? -e : e).ptr;
-    }
-    return int(o - out);
-}
-
-// The shortest text that reads back as `v`, or its rounding to 16 significant digits when that
-// needs 17; plain notation for ordinary magnitudes, "1E-7" and "1.5E20" beyond them.
-int formatDouble(double v, char *out)
-{
-    Decimal d = toDecimal(v, -1);
-    if (d.count > 16) {
-        d = toDecimal(v, 15);
-        int n = layout(d, out);
-        double back = 0;
-        const auto r = std::from_chars(out, out + n, back);
-        if (r.ec == std::errc() && std::isfinite(back))
-            return n;
-        // Rounding up passed the largest double: step the last digit towards zero.
-        d = toDecimal(v, 15);
-        for (int i = d.count - 1; i >= 0; --i) {
-            if (d.digits[i] > '0') {
-                --d.digits[i];
-                break;
-            }
-            d.digits[i] = '9';
-        }
-    }
-    return layout(d, out);
-}
-
-void Writer::number(double v)
-{
-    ensure(40);
-    m_p += formatDouble(v, m_p);
-}
-
-QByteArray nameBytes(const QString &name, const char *what)
-{
-    if (!isValidName(name))
-        throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: %1 '%2' não é um nome válido.")
-                                 .arg(QString::fromUtf8(what), name));
-    return cp1252::encode(name);
-}
-
 } // namespace
+
+// Names we write back as XML names (field names become ROW attributes): letters, digits, '_', '-', '.',
+// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'; at most one ':'
+// between two such parts, as readers that know namespaces require.
+static bool isValidNamePart(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
+                            || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
+        if (!letter && !(other && i > 0))
+            return false;
+    }
+    return true;
+}
+
+bool IsValidPacketName(const QString &name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return isValidNamePart(name);
+    return isValidNamePart(QStringView(name).first(colon)) && isValidNamePart(QStringView(name).sliced(colon + 1));
+}
 
 FieldType FieldTypeFromName(const QString &fieldType)
 {
@@ -1132,162 +849,5 @@ DataPacket ReadPacketFile(const QString &path)
     }
 }
 
-
-QByteArray WritePacket(const DataPacket &packet)
-{
-    const qsizetype fieldCount = packet.fields.size();
-    QVector<QByteArray> names;
-    names.reserve(fieldCount);
-    for (const PacketField &f : packet.fields)
-        names.append(nameBytes(f.name, "o campo"));
-
-    Writer w(4096 + packet.rows.size() * (fieldCount * 12 + 64));
-    // `where` names the value only when it is refused.
-    auto text = [&w](const QString &value, const auto &where) {
-        if (!w.escaped(value))
-            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: %1 contém um caractere que o XML não "
-                                                "permite.")
-                                     .arg(where()));
-    };
-    w.lit("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
-    for (qsizetype i = 0; i < fieldCount; ++i) {
-        const PacketField &f = packet.fields[i];
-        const QString type = f.fieldType.isEmpty() ? FieldTypeName(f.type) : f.fieldType;
-        if (type.isEmpty())
-            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o campo '%1' não tem tipo.").arg(f.name));
-        w.lit("<FIELD");
-        if (f.attributes.isEmpty()) {
-            auto field = [&f] { return QStringLiteral("o campo '%1'").arg(f.name); };
-            w.lit(" attrname=\"");
-            text(f.name, field);
-            w.lit("\" fieldtype=\"");
-            text(type, field);
-            w.lit("\"");
-            if (f.type == FieldType::String) {
-                w.lit(" WIDTH=\"");
-                w.integer(f.width > 0 ? f.width : 20);
-                w.lit("\"");
-            }
-        } else {
-            // As the file had them; the three we interpret follow the field when it changed them.
-            for (const auto &attr : f.attributes) {
-                w.lit(" ");
-                w.raw(nameBytes(attr.first, "o atributo"));
-                w.lit("=\"");
-                const QString &key = attr.first;
-                auto field = [&f] { return QStringLiteral("o campo '%1'").arg(f.name); };
-                if (key.compare(QLatin1String("attrname"), Qt::CaseInsensitive) == 0)
-                    text(f.name, field);
-                else if (key.compare(QLatin1String("fieldtype"), Qt::CaseInsensitive) == 0)
-                    text(type, field);
-                else if (f.width > 0 && key.compare(QLatin1String("WIDTH"), Qt::CaseInsensitive) == 0)
-                    w.integer(f.width);
-                else
-                    text(attr.second, field);
-                w.lit("\"");
-            }
-        }
-        w.lit("/>");
-    }
-    w.lit("</FIELDS><PARAMS");
-    for (const auto &param : packet.params) {
-        w.lit(" ");
-        w.raw(nameBytes(param.first, "o parâmetro"));
-        w.lit("=\"");
-        text(param.second, [&param] { return QStringLiteral("o parâmetro '%1'").arg(param.first); });
-        w.lit("\"");
-    }
-    if (!packet.changeLog.isEmpty()) {
-        w.lit(" CHANGE_LOG=\"");
-        for (qsizetype i = 0; i < packet.changeLog.size(); ++i) {
-            if (i)
-                w.lit(" ");
-            w.integer(packet.changeLog[i]);
-        }
-        w.lit("\"");
-    }
-    w.lit("/></METADATA><ROWDATA>");
-
-    const qsizetype rowCount = packet.rows.size();
-    const qsizetype headerSize = w.size();
-    for (qsizetype r = 0; r < rowCount; ++r) {
-        if (r == 8 && rowCount > 16) {
-            // Room for the rest at the size of the first rows, to grow at most once more.
-            const qsizetype perRow = (w.size() - headerSize) / 8;
-            w.ensure(perRow * (rowCount - 8) * 9 / 8 + 1024);
-        }
-        const PacketRow &row = packet.rows[r];
-        if (row.values.size() < fieldCount || (!packet.trailingValues && row.values.size() != fieldCount))
-            throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: o registro %1 tem %2 valores para %3 campos.")
-                                     .arg(r + 1)
-                                     .arg(row.values.size())
-                                     .arg(fieldCount));
-        w.lit("<ROW");
-        if (row.rowState != RowUnchanged) {
-            w.lit(" RowState=\"");
-            w.integer(row.rowState);
-            w.lit("\"");
-        }
-        const QVariant *values = row.values.constData();
-        for (qsizetype i = 0; i < fieldCount; ++i) {
-            const QVariant &v = values[i];
-            const QtPrivate::QMetaTypeInterface *iface = v.metaType().iface();
-            if (!iface)
-                continue;  // null
-            w.lit(" ");
-            w.raw(names[i]);
-            w.lit("=\"");
-            switch (packet.fields[i].type) {
-            case FieldType::Integer: {
-                bool ok = true;
-                const qlonglong x = iface == QMetaType::fromType<int>().iface() ? *static_cast<const int *>(v.constData()) : v.toLongLong(&ok);
-                if (!ok || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
-                                             .arg(packet.fields[i].name));
-                w.integer(x);
-                break;
-            }
-            case FieldType::Float: {
-                bool ok = true;
-                const double x = iface == QMetaType::fromType<double>().iface() ? *static_cast<const double *>(v.constData()) : v.toDouble(&ok);
-                if (!ok || !std::isfinite(x))
-                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
-                                             .arg(packet.fields[i].name));
-                w.number(x);
-                break;
-            }
-            case FieldType::Date: {
-                const QDate d = v.toDate();
-                if (!d.isValid())
-                    throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: data inválida no campo '%1'.")
-                                             .arg(packet.fields[i].name));
-                w.date(d, packet.fields[i].name);
-                break;
-            }
-            case FieldType::Boolean:
-                if (v.toBool())
-                    w.lit("TRUE");
-                else
-                    w.lit("FALSE");
-                break;
-            case FieldType::String:
-            case FieldType::Other: {
-                auto where = [&] { return QStringLiteral("o campo '%1' do registro %2").arg(packet.fields[i].name).arg(r + 1); };
-                if (iface == QMetaType::fromType<QString>().iface())
-                    text(*static_cast<const QString *>(v.constData()), where);
-                else
-                    text(v.toString(), where);
-                break;
-            }
-            }
-            w.lit("\"");
-        }
-        w.lit("/>");
-    }
-    w.lit("</ROWDATA></DATAPACKET>");
-    return w.finish();
-}
-
-void WritePacketFile(const QString &path, const DataPacket &packet) { ReplaceFileContents(path, WritePacket(packet)); }
 
 } // namespace tavo
