@@ -102,15 +102,6 @@ struct Sheet {
     }
 };
 
-// The error a full disk gives at a write.
-int diskFullError()
-{
-#ifdef Q_OS_WIN
-    return ERROR_DISK_FULL;
-#else
-    return ENOSPC;
-#endif
-}
 
 } // namespace
 
@@ -485,7 +476,7 @@ private slots:
     {
         Sheet s(fixture::Supplier());
         const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
-        testing::FailNextWrite(diskFullError());
+        testing::FailNextWrite(fixture::DiskFullError());
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("77,5"));
         QTRY_VERIFY(s.boxes.count() > 0);
         QCOMPARE(s.boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
@@ -516,7 +507,7 @@ private slots:
     void closingAfterAFailedWriteMayLoseTheChangesWhenTheSupplierSaysSo()
     {
         Sheet s(fixture::Supplier());
-        testing::FailNextWrite(diskFullError());
+        testing::FailNextWrite(fixture::DiskFullError());
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("5"));
         QTRY_VERIFY(s.w->proposal()->HasUnwrittenChanges());
         s.boxes.clear();

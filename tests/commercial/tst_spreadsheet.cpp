@@ -21,12 +21,6 @@
 
 #include <memory>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 using namespace tavo;
 using fixture::Item;
 
@@ -209,11 +203,7 @@ private slots:
         s.preview = [](QDialog &) { return int(QDialog::Accepted); };
         const QByteArray comercial = fixture::ReadAll(s.folder.path(files::Comercial));
         const QByteArray tecnica = fixture::ReadAll(s.folder.path(files::Tecnica));
-#ifdef Q_OS_WIN
-        testing::FailNextWrite(ERROR_DISK_FULL);
-#else
-        testing::FailNextWrite(ENOSPC);
-#endif
+        testing::FailNextWrite(fixture::DiskFullError());
         // As the menu runs it: the failure ends in the error box.
         Application::runHandler([&] { s.w->ImportarPlanilhaClick(); });
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), comercial);

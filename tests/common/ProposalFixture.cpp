@@ -1,5 +1,11 @@
 #include "ProposalFixture.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 #include <QFile>
 
 namespace fixture {
@@ -70,6 +76,15 @@ QByteArray ReadAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+int DiskFullError()
+{
+#ifdef Q_OS_WIN
+    return ERROR_DISK_FULL;
+#else
+    return ENOSPC;
+#endif
 }
 
 } // namespace fixture

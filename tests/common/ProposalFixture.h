@@ -21,6 +21,9 @@ QVariantMap Supplier(const QString &tipo = QStringLiteral("J"), const QString &n
 
 QByteArray ReadAll(const QString &path);
 
+// The error the system gives a write on a full disk (errno, or GetLastError on Windows).
+int DiskFullError();
+
 struct Folder {
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
