@@ -1,5 +1,6 @@
 #include "UPrincipal.h"
 
+#include "NoProposalFiles.h"
 #include "UExceptions.h"
 #include "commercial/ItemSheet.h"
 #include "identification/CpfCnpj.h"
@@ -477,6 +478,11 @@ void TFrm_Principal::showEvent(QShowEvent *event)
     }
     if (!m_loadProblems.isEmpty())
         QTimer::singleShot(0, this, [this] { reportLoadProblems(); });
+    else if (PastaSemProposta(m_proposal->Folder()))
+        // Otherwise an empty window would open without a word.
+        QTimer::singleShot(0, this, [this] {
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), TextoPastaSemProposta(m_proposal->Folder()));
+        });
 }
 
 void TFrm_Principal::reportLoadProblems()
