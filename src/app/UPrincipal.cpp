@@ -3,6 +3,7 @@
 #include "NoProposalFiles.h"
 #include "UExceptions.h"
 #include "commercial/ItemSheet.h"
+#include "commercial/MaximumValueWarning.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
@@ -121,6 +122,8 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
+    m_maxWarning = std::make_unique<MaximumValueWarning>(Grid, dsComercial);
+    TabGeral->layout()->addWidget(m_maxWarning->statusLine());
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
         QCabecalhoTIPOPESSOAChange();
@@ -507,6 +510,7 @@ void TFrm_Principal::FormShow()
     // 3.
     if (c.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1) {
         m_sheet->setMaximumValueShown(false);
+        m_maxWarning->setShown(false);
         setTabShown(tabTecnica, false);
         lData->setText(QStringLiteral("Data Cotação:"));
         lValidade->setText(QStringLiteral("Validade Cotação:"));
@@ -668,6 +672,16 @@ void TFrm_Principal::focusSupplierType() { DBRadioGroup1->setFocus(); }
 void TFrm_Principal::focusNumber() { DBEdit1->setFocus(); }
 void TFrm_Principal::focusName() { DBEdit3->setFocus(); }
 bool TFrm_Principal::commercialTabShown() { return TabVisible(TabGeral); }
+
+void TFrm_Principal::focusItemPrice()
+{
+    PageControl1->setCurrentWidget(TabGeral);
+    Grid->setFocus();
+    const int row = m_proposal->QComercial->RecNo();
+    const int column = Grid->columnIndex(QStringLiteral("tvVALORPROPOSTA"));
+    if (row >= 0 && column >= 0)
+        Grid->setCurrentIndex(Grid->model()->index(row, column));
+}
 
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {
