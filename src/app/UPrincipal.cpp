@@ -1,8 +1,10 @@
 #include "UPrincipal.h"
 
+#include "NoProposalFiles.h"
 #include "UExceptions.h"
 #include "commercial/ItemSheet.h"
 #include "commercial/SpreadsheetCommands.h"
+#include "commercial/MaximumValueWarning.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
@@ -122,6 +124,8 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
     m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
+    m_maxWarning = std::make_unique<MaximumValueWarning>(Grid, dsComercial);
+    TabGeral->layout()->addWidget(m_maxWarning->statusLine());
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
         QCabecalhoTIPOPESSOAChange();
@@ -481,6 +485,11 @@ void TFrm_Principal::showEvent(QShowEvent *event)
     }
     if (!m_loadProblems.isEmpty())
         QTimer::singleShot(0, this, [this] { reportLoadProblems(); });
+    else if (PastaSemProposta(m_proposal->Folder()))
+        // Otherwise an empty window would open without a word.
+        QTimer::singleShot(0, this, [this] {
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), TextoPastaSemProposta(m_proposal->Folder()));
+        });
 }
 
 void TFrm_Principal::reportLoadProblems()
@@ -505,6 +514,7 @@ void TFrm_Principal::FormShow()
     // 3.
     if (c.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1) {
         m_sheet->setMaximumValueShown(false);
+        m_maxWarning->setShown(false);
         setTabShown(tabTecnica, false);
         lData->setText(QStringLiteral("Data Cotação:"));
         lValidade->setText(QStringLiteral("Validade Cotação:"));
@@ -676,6 +686,16 @@ void TFrm_Principal::focusSupplierType() { DBRadioGroup1->setFocus(); }
 void TFrm_Principal::focusNumber() { DBEdit1->setFocus(); }
 void TFrm_Principal::focusName() { DBEdit3->setFocus(); }
 bool TFrm_Principal::commercialTabShown() { return TabVisible(TabGeral); }
+
+void TFrm_Principal::focusItemPrice()
+{
+    PageControl1->setCurrentWidget(TabGeral);
+    Grid->setFocus();
+    const int row = m_proposal->QComercial->RecNo();
+    const int column = Grid->columnIndex(QStringLiteral("tvVALORPROPOSTA"));
+    if (row >= 0 && column >= 0)
+        Grid->setCurrentIndex(Grid->model()->index(row, column));
+}
 
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {

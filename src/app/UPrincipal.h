@@ -28,6 +28,7 @@ class SupplierHeader;
 class TechnicalOptions;
 class ItemSheet;
 class SpreadsheetCommands;
+class MaximumValueWarning;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -92,6 +93,7 @@ public:
     TechnicalOptions *technical() const { return m_technical.get(); }
     SupplierHeader *header() const { return m_header.get(); }
     ItemSheet *itemSheet() const { return m_sheet.get(); }
+    MaximumValueWarning *maximumWarning() const { return m_maxWarning.get(); }
 
     QString FCNPJ_CPF;
     double vLote = 0;
@@ -147,6 +149,7 @@ private:
     void focusNumber() override;
     void focusName() override;
     bool commercialTabShown() override;
+    void focusItemPrice() override;
 
     void buildHeader();
     void buildCommandBar();
@@ -166,6 +169,7 @@ private:
     std::unique_ptr<TechnicalOptions> m_technical;
     std::unique_ptr<ItemSheet> m_sheet;
     std::unique_ptr<SpreadsheetCommands> m_spreadsheet;
+    std::unique_ptr<MaximumValueWarning> m_maxWarning;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;

@@ -1,5 +1,7 @@
 #include "SaveCommand.h"
 
+#include "MaximumValue.h"
+
 #include "app/UExceptions.h"
 #include "identification/CpfCnpj.h"
 #include "platform/MessageBoxes.h"
@@ -35,6 +37,7 @@ void SaveCommand::GravaProposta(bool mostraMensagem)
             throw EDatabaseError(QStringLiteral("Não há proposta comercial carregada para gravar."));
         com.First();
         ValidaGravacao();
+        ConfirmaAcimaDoMaximo(com, m_screen, !mostraMensagem);
     }
     try {
         m_proposal.SalvarArquivo();

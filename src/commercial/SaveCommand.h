@@ -18,6 +18,8 @@ public:
     virtual void focusNumber() = 0;
     virtual void focusName() = 0;
     virtual bool commercialTabShown() = 0;
+    // The unit price of the current item, in the item sheet.
+    virtual void focusItemPrice() {}
 };
 
 class SaveCommand {

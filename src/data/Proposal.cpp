@@ -1,5 +1,6 @@
 #include "Proposal.h"
 
+#include "FolderNames.h"
 #include "SafeFile.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ Proposal::Proposal(const QString &folder, QObject *parent)
     writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
 }
 
-QString Proposal::PathOf(const QString &name) const { return QDir(m_folder).filePath(name); }
+QString Proposal::PathOf(const QString &name) const { return QDir(m_folder).filePath(NameOnDisk(m_folder, name)); }
 
 bool Proposal::Exists(const QString &name) const { return QFileInfo::exists(PathOf(name)); }
 
@@ -139,7 +140,14 @@ void Proposal::SalvarArquivo()
     emit FilesWritten();
 }
 
-void Proposal::RemoveLeftovers() { RemoveWriteAsideLeftovers(m_folder, {files::Cotacao, files::Comercial, files::Tecnica}); }
+void Proposal::RemoveLeftovers()
+{
+    // A file found under another form of its name was written aside under that form.
+    QStringList names;
+    for (const QString &name : {files::Cotacao, files::Comercial, files::Tecnica})
+        names << NameOnDisk(m_folder, name);
+    RemoveWriteAsideLeftovers(m_folder, names);
+}
 
 QStringList Proposal::FilesNotWritten() const
 {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tavo {
@@ -18,6 +19,14 @@ enum class DBGridEditor {
 };
 
 enum class DBGridFooterKind { None, Sum };
+
+// How one cell looks beyond its text; invalid colours and an empty hint leave the grid's own.
+struct DBGridCellLook {
+    QColor background;
+    QColor foreground;
+    QString hint;   // shown when the mouse rests on the cell
+};
+using DBGridCellLookFn = std::function<DBGridCellLook(int row)>;
 
 class DBGridColumn {
 public:
@@ -39,6 +48,8 @@ public:
     const QString &footerFormat() const { return m_footerFormat; }
     const std::optional<QFont> &titleFont() const { return m_titleFont; }
     const QColor &titleColor() const { return m_titleColor; }
+    // Asked for each cell as it is painted, by visible row; empty: every cell plain.
+    const DBGridCellLookFn &cellLook() const { return m_cellLook; }
 
     // Setters return the column so that a declaration reads as one chain.
     DBGridColumn *setCaption(const QString &caption);
@@ -52,6 +63,9 @@ public:
     DBGridColumn *setFooter(DBGridFooterKind kind, const QString &format = QString());
     DBGridColumn *setTitleFont(const QFont &font);
     DBGridColumn *setTitleColor(const QColor &color);
+    // Repaints the column's cells; so does DBGridModel::refreshColumn when what the
+    // function reads changes elsewhere.
+    DBGridColumn *setCellLook(DBGridCellLookFn look);
 
 private:
     friend class DBGridModel;
@@ -77,6 +91,7 @@ private:
     QString m_footerFormat;
     std::optional<QFont> m_titleFont;
     QColor m_titleColor;
+    DBGridCellLookFn m_cellLook;
 };
 
 } // namespace tavo

@@ -30,6 +30,14 @@ DBGridColumn *DBGridColumn::setAlignment(Qt::Alignment alignment) { m_alignment 
 DBGridColumn *DBGridColumn::setTitleFont(const QFont &font) { m_titleFont = font; changed(false); return this; }
 DBGridColumn *DBGridColumn::setTitleColor(const QColor &color) { m_titleColor = color; changed(false); return this; }
 
+DBGridColumn *DBGridColumn::setCellLook(DBGridCellLookFn look)
+{
+    m_cellLook = std::move(look);
+    if (m_owner)
+        m_owner->refreshColumn(m_index);
+    return this;
+}
+
 DBGridColumn *DBGridColumn::setFooter(DBGridFooterKind kind, const QString &format)
 {
     m_footer = kind;
@@ -410,6 +418,12 @@ Qt::Alignment DBGridModel::alignment(int column) const
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
 }
 
+void DBGridModel::refreshColumn(int column)
+{
+    if (m_rows > 0 && column >= 0 && column < m_columns.size())
+        emit dataChanged(index(0, column), index(m_rows - 1, column), {});
+}
+
 bool DBGridModel::isFocusable(int column) const
 {
     const DBGridColumn *c = this->column(column);
@@ -428,6 +442,18 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         return fi < 0 ? QVariant() : m_set->ValueAt(index.row(), fi);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignment(index.column()));
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole: {
+        const DBGridColumn *c = column(index.column());
+        if (!c || !c->cellLook())
+            return {};
+        const DBGridCellLook look = c->cellLook()(index.row());
+        if (role == Qt::ToolTipRole)
+            return look.hint.isEmpty() ? QVariant() : QVariant(look.hint);
+        const QColor &color = role == Qt::BackgroundRole ? look.background : look.foreground;
+        return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+    }
     default:
         return {};
     }

@@ -60,6 +60,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     Qt::Alignment alignment(int column) const;
+    // The cells of `column` are to be painted again (their look changed).
+    void refreshColumn(int column);
     bool isFocusable(int column) const;
 
 signals:

@@ -1,5 +1,7 @@
 #include "ProposalReport.h"
 
+#include "ValorPorExtenso.h"
+
 #include "data/FieldFormat.h"
 #include "platform/report/ReportPreview.h"
 
@@ -192,6 +194,8 @@ void ProposalReport::build()
     label(QRBand4, "QRLabel18", QStringLiteral("Valor Total = "), {188.4, 26.2, 27.8, 5.3}, kArial12Bold, kLeft,
           kFixed);
     QRLabel5 = value(QRBand4, "QRLabel5", {217.0, 26.2, 59.8, 5.3}, kArial12Bold, kLeft, kFixed);
+    // The total in words, under the figure; three lines hold the longest amount.
+    QRLExtenso = value(QRBand4, "QRLExtenso", {100.0, 32.3, 176.8, 13.6}, kArial10, kRight, kFixed);
     label(QRBand4, "QRLPraxoMaxMaterialCaption", QStringLiteral("Prazo máximo de Entrega dos Materiais ofertados: "),
           {2.1, 48.9, 86.3, 4.5}, kArial10Bold, kLeft, kFits);
     QRLPrazoMaxMaterial = value(QRBand4, "QRLPrazoMaxMaterial", {89.2, 48.9, 80.2, 4.5}, kArial10, kLeft, kFixed);
@@ -255,6 +259,7 @@ void ProposalReport::QuickRep1BeforePrint()
         c.FreeBookmark(mark);
     }
     QRLabel5->setText(FormatFloat(kTotalPicture, total));
+    QRLExtenso->setText(ValorPorExtenso(total));
     FTotalLote = 0;
 }
 

@@ -72,6 +72,7 @@ private:
     ReportControl *QRDBText13 = nullptr;
     ReportControl *QRLabel4 = nullptr;
     ReportControl *QRLabel5 = nullptr;
+    ReportControl *QRLExtenso = nullptr;   // the total in words
     ReportControl *QRLPrazoMaxMaterial = nullptr;
     ReportControl *QRLPrazoMaxValidade = nullptr;
     ReportControl *qrFormaPagto = nullptr;

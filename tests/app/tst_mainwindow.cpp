@@ -124,7 +124,8 @@ private slots:
         QCOMPARE(t.w->TabVisible(t.w->TabGeral), geral);
         QCOMPARE(t.w->TabVisible(t.w->tabTecnica), tecnicaShown);
         QCOMPARE(t.w->spbImprimir->isVisible(), imprimir);
-        QCOMPARE(t.boxes->count(), 0);
+        // A folder with no proposal file says so.
+        QCOMPARE(t.boxes->count(), comercial || tecnica ? 0 : 1);
         if (tecnica)
             QCOMPARE(t.w->ComboBox1->count(), 1);
     }
