@@ -133,9 +133,9 @@ fi
 # --- zlib, minizip and libxlsxwriter for Windows -------------------------------------
 # The spreadsheet libraries, from Debian's source packages of the versions the Linux build
 # uses, compiled as static libraries into the program: no further DLL in the folder.
-zlib_version="$(dpkg-query -W -f='${Version}' zlib1g-dev)"
-minizip_version="$(dpkg-query -W -f='${Version}' libminizip-dev)"
-xlsx_version="$(dpkg-query -W -f='${Version}' libxlsxwriter-dev)"
+zlib_version="$(dpkg-query -W -f='${source:Version}' zlib1g-dev)"
+minizip_version="$(dpkg-query -W -f='${source:Version}' libminizip-dev)"
+xlsx_version="$(dpkg-query -W -f='${source:Version}' libxlsxwriter-dev)"
 sheetlibs="$cache/sheetlibs-mingw64"
 sheet_stamp="$zlib_version $minizip_version $xlsx_version"
 if [ "$(cat "$sheetlibs/.built" 2>/dev/null)" != "$sheet_stamp" ]; then
