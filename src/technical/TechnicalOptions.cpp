@@ -5,6 +5,7 @@
 #include "data/Exceptions.h"
 #include "data/RecordSet.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -273,9 +274,13 @@ void TechnicalOptions::MostraResposta()
         b->setGeometry(15, top, 400, 17);
         b->setChecked(false);
         // A lone option is written by a double-click; a single click only ticks it on screen.
-        if (single)
+        // Alone in an exclusive group it cannot be unticked, so no click undoes the tick.
+        if (single) {
+            auto *group = new QButtonGroup(b);
+            group->setExclusive(true);
+            group->addButton(b);
             b->installEventFilter(this);
-        else
+        } else
             // A tick, from the user or from code, is the click; re-clicking the ticked one is not.
             connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
                 if (on)
@@ -294,8 +299,11 @@ void TechnicalOptions::MostraResposta()
 bool TechnicalOptions::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched)
-        && m_buttons.contains(static_cast<QRadioButton *>(watched)))
+        && m_buttons.contains(static_cast<QRadioButton *>(watched))) {
+        // The confirming double-click ticks what it writes, whatever the first click did.
+        static_cast<QRadioButton *>(watched)->setChecked(true);
         Application::runHandler([this, watched] { GravaResposta(watched); });
+    }
     return QObject::eventFilter(watched, event);
 }
 
