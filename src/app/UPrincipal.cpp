@@ -638,6 +638,15 @@ bool TFrm_Principal::commercialTabShown() { return TabVisible(TabGeral); }
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {
     SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    MostraMarcasGravadas();
+}
+
+// A lone option ticked but not confirmed is not stored: after a save, a cancel or a
+// zeroing the options show what the technical record set holds.
+void TFrm_Principal::MostraMarcasGravadas()
+{
+    if (m_technical && m_proposal->QTecnica->Active())
+        m_technical->MostraResposta();
 }
 
 void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
@@ -653,6 +662,7 @@ void TFrm_Principal::CancelarClick(QObject *)
     } catch (const Exception &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     }
+    MostraMarcasGravadas();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)

@@ -123,6 +123,8 @@ public:
     void DBEdit2KeyPress(QChar &Key);
 
     void GravaProposta(bool mostraMensagem);
+    // Rebuilds the options of the selected technical item from the record set.
+    void MostraMarcasGravadas();
 
     // Composes the banner from one row, as the window shows it.
     static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);

@@ -1,0 +1,143 @@
+// What the supplier sees in the window is what the record sets and the files hold:
+// ticks after commands, the identification, prices as typed, the header on closing.
+#include "ProposalFixture.h"
+#include "WidgetTestMain.h"
+
+#include "app/UPrincipal.h"
+#include "platform/Application.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBRadioGroup.h"
+#include "platform/FlatButton.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "technical/TechnicalOptions.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tavo;
+using fixture::Item;
+using fixture::Option;
+
+namespace {
+
+QList<QVariantMap> items(const QVariantMap &first = fixture::Supplier())
+{
+    QList<QVariantMap> rows = {Item(1, 1, QStringLiteral("Caneta azul")), Item(1, 2, QStringLiteral("Lápis preto")),
+                               Item(2, 1, QStringLiteral("Caderno"))};
+    rows[0].insert(first);
+    return rows;
+}
+
+// Technical item 1 has three options, the second marked; technical item 2 one option.
+QList<QVariantMap> options()
+{
+    return {Option(1, 1, 1, 1, 1), Option(1, 1, 1, 1, 2, QStringLiteral("S")), Option(1, 1, 1, 1, 3),
+            Option(1, 1, 1, 2, 1)};
+}
+
+struct Window {
+    fixture::Folder folder;
+    std::unique_ptr<ScriptedMessageBoxes> boxes = std::make_unique<ScriptedMessageBoxes>();
+    std::unique_ptr<TFrm_Principal> w;
+    void open()
+    {
+        w = std::make_unique<TFrm_Principal>(folder.dir.path());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+    }
+    RecordSet &com() { return *w->proposal()->QComercial; }
+    RecordSet &cab() { return *w->proposal()->QCabecalho; }
+    RecordSet &tec() { return *w->proposal()->QTecnica; }
+    QList<QRadioButton *> buttons() const { return w->technical()->optionButtons(); }
+    QRadioButton *button(const QString &name) const
+    {
+        for (QRadioButton *b : buttons())
+            if (b->objectName() == name)
+                return b;
+        return nullptr;
+    }
+    // Ticks on screen, as "x1:0 x2:1".
+    QString screen() const
+    {
+        QStringList l;
+        for (QRadioButton *b : buttons())
+            l << b->objectName() + QLatin1Char(':') + QLatin1Char(b->isChecked() ? '1' : '0');
+        return l.join(QLatin1Char(' '));
+    }
+    // MARCADA of the shown options, in the same form.
+    QString stored()
+    {
+        RecordSet &t = tec();
+        QStringList l;
+        for (t.First(); !t.Eof(); t.Next())
+            l << QStringLiteral("x") + t.FieldByName(QStringLiteral("PONTUACAO"))->AsString() + QLatin1Char(':')
+                     + QLatin1Char(t.FieldByName(QStringLiteral("MARCADA"))->AsString() == QLatin1String("S") ? '1' : '0');
+        return l.join(QLatin1Char(' '));
+    }
+    void pickTechnicalItem(int index)
+    {
+        w->ComboBox4->setCurrentIndex(index);
+        emit w->ComboBox4->activated(index);
+    }
+};
+
+void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+} // namespace
+
+class TestSeenAsStored : public QObject {
+    Q_OBJECT
+private slots:
+    void ticksFollowTheRecordSetAfterCommands_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("cancel after a click") << 0 << "x1" << "cancel" << "x1:0 x2:1 x3:0";
+        QTest::newRow("cancel after an unconfirmed tick") << 1 << "x1" << "cancel" << "x1:0";
+        QTest::newRow("save after an unconfirmed tick") << 1 << "x1" << "save" << "x1:0";
+        QTest::newRow("save after a click") << 0 << "x3" << "save" << "x1:0 x2:0 x3:1";
+        QTest::newRow("zeroing after a click") << 0 << "x3" << "zero" << "x1:0 x2:0 x3:0";
+    }
+    void ticksFollowTheRecordSetAfterCommands()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, option);
+        QFETCH(QString, command);
+        QFETCH(QString, screen);
+        Window t;
+        t.folder.comercial(items());
+        t.folder.tecnica(options());
+        t.open();
+        t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
+        if (item != 0)
+            t.pickTechnicalItem(item);
+        click(t.button(option));
+        QVERIFY(t.button(option)->isChecked());
+        if (command == QLatin1String("cancel")) {
+            QTest::mouseClick(t.w->Cancelar, Qt::LeftButton);
+        } else if (command == QLatin1String("save")) {
+            QTest::mouseClick(t.w->Gravar, Qt::LeftButton);
+            QCOMPARE(t.boxes->last().text, QStringLiteral("Informações salvas com sucesso !"));
+        } else {
+            t.boxes->answers.enqueue(true);
+            QTest::mouseClick(t.w->Apagar, Qt::LeftButton);
+        }
+        QCOMPARE(t.screen(), screen);
+        QCOMPARE(t.stored(), screen);
+    }
+};
+
+QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
+
+#include "tst_seenasstored.moc"
