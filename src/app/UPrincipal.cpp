@@ -565,8 +565,10 @@ void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 void TFrm_Principal::BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo)
 {
     // As designed, nothing locks while the formatted number is blank; and a file that
-    // names a type but no number leaves the identification open to be typed.
-    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo))
+    // names a type but no number leaves the identification open to be typed. A number
+    // that fails its check stays open too: locked, it could never be put right and saved.
+    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo)
+        || !SupplierHeader::NumeroConfere(tipoDoArquivo, numeroDoArquivo))
         return;
     if (SupplierHeader::TipoPessoaBloqueavel(tipoDoArquivo))
         DBRadioGroup1->setReadOnly(true);

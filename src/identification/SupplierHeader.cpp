@@ -2,6 +2,8 @@
 
 #include "CpfCnpj.h"
 
+#include "data/Exceptions.h"
+
 namespace tavo {
 
 namespace {
@@ -66,6 +68,15 @@ bool SupplierHeader::IdentificacaoNoArquivo(const QString &cnpjCpfDoArquivo)
 bool SupplierHeader::TipoPessoaBloqueavel(const QString &tipoDoArquivo)
 {
     return tipoDoArquivo == QLatin1String("F") || tipoDoArquivo == QLatin1String("J");
+}
+
+bool SupplierHeader::NumeroConfere(const QString &tipoDoArquivo, const QString &numero)
+{
+    try {
+        return ConfereNumero(tipoDoArquivo, numero) == Numero::Valido;
+    } catch (const Exception &) {
+        return false;  // a character the check cannot weigh
+    }
 }
 
 QString SupplierHeader::MascaraPara(const QString &tipo)

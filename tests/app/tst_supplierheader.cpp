@@ -97,6 +97,13 @@ private slots:
         QTest::newRow("S keeps the radio group open") << QVariant("S") << QVariant("52998224725")
                                                       << QList<bool>{false, true, true, true, false} << -1;
         QTest::newRow("a CPF locks") << QVariant("F") << QVariant("52998224725") << QList<bool>{true, true, true, true, false} << 0;
+        // A number that fails its check could never be put right and saved if it locked.
+        QTest::newRow("a CNPJ failing its check stays open")
+            << QVariant("J") << QVariant("11222333000182") << QList<bool>{false, false, false, false, false} << 1;
+        QTest::newRow("a CPF failing its check stays open")
+            << QVariant("F") << QVariant("52998224724") << QList<bool>{false, false, false, false, false} << 0;
+        QTest::newRow("a letter in a CPF stays open")
+            << QVariant("F") << QVariant("5299822472A") << QList<bool>{false, false, false, false, false} << 0;
     }
     void whatLocks()
     {
@@ -107,6 +114,23 @@ private slots:
         Window t(supplier(tipo, numero));
         QCOMPARE(t.locks(), locks);
         QCOMPARE(t.w->DBRadioGroup1->itemIndex(), item);
+    }
+
+    void aFileNumberFailingItsCheckCanBePutRightAndSaved()
+    {
+        Window t(supplier("J", "11222333000182"));
+        t.focus(t.w->DBEdit1);
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_End);
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_Backspace);
+        QTest::keyClicks(t.w->DBEdit1, QStringLiteral("1"));
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        t.w->GravarClick();
+        QCOMPARE(t.boxes.texts(), QStringList{QStringLiteral("Informações salvas com sucesso !")});
+        Proposal reread(t.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("CNPJ_CPF"))->AsString(), QStringLiteral("11222333000181"));
     }
 
     void choosingTheTypeSwitchesMaskAndCaptions()
