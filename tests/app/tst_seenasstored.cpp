@@ -10,6 +10,7 @@
 #include "platform/DBRadioGroup.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "report/ProposalReport.h"
 #include "technical/TechnicalOptions.h"
 
 #include <QComboBox>
@@ -135,6 +136,64 @@ private slots:
         }
         QCOMPARE(t.screen(), screen);
         QCOMPARE(t.stored(), screen);
+    }
+
+    void telephonesOfTenAndElevenDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("land line") << "4833334444" << "(48) 3333-4444" << "4833334444";
+        QTest::newRow("mobile") << "48999887766" << "(48) 99988-7766" << "48999887766";
+        QTest::newRow("mobile typed with its literals") << "(48) 99988-7766" << "(48) 99988-7766" << "48999887766";
+        QTest::newRow("no more than eleven") << "489998877665" << "(48) 99988-7766" << "48999887766";
+    }
+    void telephonesOfTenAndElevenDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        Window t;
+        t.folder.comercial(items());
+        t.open();
+        t.w->DBEdit6->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
+        QTest::keyClicks(t.w->DBEdit6, typed);
+        QCOMPARE(t.w->DBEdit6->text(), shown);
+        QTest::keyClick(t.w->DBEdit6, Qt::Key_Tab);
+        QCOMPARE(t.w->DBEdit6->text(), shown);
+        QCOMPARE(t.cab().FieldByName(QStringLiteral("TELEFONE"))->AsString(), stored);
+        // Saved into the body's file as digits, printed in the form shown.
+        t.w->GravarClick();
+        Proposal reread(t.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("TELEFONE"))->AsString(), stored);
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("TELEFONE"))->DisplayText(), shown);
+        double vLote = 0, total = 0;
+        ProposalReport report(*t.w->proposal(), false, vLote, total);
+        const ReportDocument doc = report.generate();
+        const auto hits = doc.find(QStringLiteral("QRDBText2"));
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits.first().item.text, shown);
+    }
+
+    void aStoredMobileNumberShowsWhole()
+    {
+        Window t;
+        QVariantMap first = fixture::Supplier();
+        first.insert(QStringLiteral("TELEFONE"), QStringLiteral("48999887766"));
+        t.folder.comercial(items(first));
+        t.open();
+        QCOMPARE(t.w->DBEdit6->text(), QStringLiteral("(48) 99988-7766"));
+        // Cut back to ten digits, it shows as a land line once left.
+        t.w->DBEdit6->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
+        QTest::keyClick(t.w->DBEdit6, Qt::Key_End);
+        QTest::keyClick(t.w->DBEdit6, Qt::Key_Backspace);
+        QTest::keyClick(t.w->DBEdit6, Qt::Key_Tab);
+        QCOMPARE(t.cab().FieldByName(QStringLiteral("TELEFONE"))->AsString(), QStringLiteral("4899988776"));
+        QCOMPARE(t.w->DBEdit6->text(), QStringLiteral("(48) 9998-8776"));
     }
 };
 
