@@ -505,6 +505,10 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    if (!m_closing && !PostaCabecalhoAoFechar()) {
+        event->ignore();
+        return;
+    }
     if (m_technical && m_technical->MarksPending() && !m_closing) {
         const bool write = MessageBoxes::instance().confirm(
             this, QStringLiteral("Confirmação"),
@@ -522,6 +526,32 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+}
+
+bool TFrm_Principal::PostaCabecalhoAoFechar()
+{
+    // The header typed and not yet posted is stored as leaving the number stores it;
+    // a number that fails its check is not, and the supplier decides whether to stay.
+    RecordSet &cab = *m_proposal->QCabecalho;
+    if (!cab.Active())
+        return true;
+    if (!Application::runHandler([&cab] { emit cab.UpdateRecord(); }))
+        return false;
+    if ((cab.State() != DataSetState::Edit && cab.State() != DataSetState::Insert) || !cab.Modified())
+        return true;
+    const QString tipo = cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
+    const QString numero = cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
+    if (!numero.isEmpty() && !SupplierHeader::NumeroConfere(tipo, numero)) {
+        const QString invalido = SupplierHeader::LegendaNumero(tipo) + QStringLiteral(" Inválido!");
+        if (MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
+                                             invalido + QStringLiteral(" Os dados do fornecedor não serão gravados. "
+                                                                       "Deseja fechar assim mesmo?")))
+            return true;
+        DBEdit1->setFocus();
+        return false;
+    }
+    // A failed write keeps the window open, as for a price.
+    return Application::runHandler([&cab] { cab.Post(); });
 }
 
 void TFrm_Principal::FormClose()

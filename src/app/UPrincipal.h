@@ -154,6 +154,8 @@ private:
     void setBanner(const QString &text);
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
+    // Closing: posts a pending header edit; false keeps the window open.
+    bool PostaCabecalhoAoFechar();
     void noteLoadProblem(const QString &file, const QString &reason);
     void noteTechnicalProblem(const QString &reason);
 

@@ -195,6 +195,58 @@ private slots:
         QCOMPARE(t.cab().FieldByName(QStringLiteral("TELEFONE"))->AsString(), QStringLiteral("4899988776"));
         QCOMPARE(t.w->DBEdit6->text(), QStringLiteral("(48) 9998-8776"));
     }
+
+    void theHeaderIsStoredOnClosing_data()
+    {
+        QTest::addColumn<QString>("box");      // edit typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leave");       // Tab out before closing
+        QTest::addColumn<QVariant>("answer");  // to the question, if one is asked
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("contact still in its box") << "DBEdit4" << "Jose" << false << QVariant() << true << true;
+        QTest::newRow("contact left") << "DBEdit4" << "Jose" << true << QVariant() << true << true;
+        QTest::newRow("valid number still in its box") << "DBEdit1" << "11222333000181" << false << QVariant() << true << true;
+        QTest::newRow("invalid number, stay") << "DBEdit1" << "11222333000182" << false << QVariant(false) << false << false;
+        QTest::newRow("invalid number, close") << "DBEdit1" << "11222333000182" << false << QVariant(true) << true << false;
+    }
+    void theHeaderIsStoredOnClosing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, leave);
+        QFETCH(QVariant, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, stored);
+        Window t;
+        QVariantMap first = fixture::Supplier();
+        first.remove(QStringLiteral("CNPJ_CPF"));
+        t.folder.comercial(items(first));
+        t.open();
+        auto *edit = t.w->findChild<DBEdit *>(box);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClicks(edit, typed);
+        if (leave)
+            QTest::keyClick(edit, Qt::Key_Tab);
+        if (answer.isValid())
+            t.boxes->answers.enqueue(answer.toBool());
+        t.w->close();
+        QCOMPARE(!t.w->isVisible(), closed);
+        if (answer.isValid()) {
+            QCOMPARE(t.boxes->count(), 1);
+            QCOMPARE(t.boxes->last().caption, QStringLiteral("Confirmação"));
+            QVERIFY(t.boxes->last().text.startsWith(QStringLiteral("CNPJ Inválido!")));
+        } else {
+            QCOMPARE(t.boxes->count(), 0);
+        }
+        const QString field = t.w->findChild<DBEdit *>(box)->dataField();
+        Proposal reread(t.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(field)->AsString() == typed, stored);
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
