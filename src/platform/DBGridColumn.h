@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 
+#include <QVariant>
+
+#include <functional>
 #include <optional>
 
 namespace tavo {
@@ -52,6 +55,10 @@ public:
     DBGridColumn *setFooter(DBGridFooterKind kind, const QString &format = QString());
     DBGridColumn *setTitleFont(const QFont &font);
     DBGridColumn *setTitleColor(const QColor &color);
+    // Runs before a value typed into the column reaches its field (an unreadable text
+    // arrives as the text itself); it may refuse it by throwing, after its own message.
+    DBGridColumn *setValueCheck(std::function<void(const QVariant &value)> check);
+    const std::function<void(const QVariant &)> &valueCheck() const { return m_valueCheck; }
 
 private:
     friend class DBGridModel;
@@ -77,6 +84,7 @@ private:
     QString m_footerFormat;
     std::optional<QFont> m_titleFont;
     QColor m_titleColor;
+    std::function<void(const QVariant &)> m_valueCheck;
 };
 
 } // namespace tavo

@@ -30,6 +30,12 @@ DBGridColumn *DBGridColumn::setAlignment(Qt::Alignment alignment) { m_alignment 
 DBGridColumn *DBGridColumn::setTitleFont(const QFont &font) { m_titleFont = font; changed(false); return this; }
 DBGridColumn *DBGridColumn::setTitleColor(const QColor &color) { m_titleColor = color; changed(false); return this; }
 
+DBGridColumn *DBGridColumn::setValueCheck(std::function<void(const QVariant &)> check)
+{
+    m_valueCheck = std::move(check);
+    return this;
+}
+
 DBGridColumn *DBGridColumn::setFooter(DBGridFooterKind kind, const QString &format)
 {
     m_footer = kind;
@@ -363,6 +369,8 @@ bool DBGridModel::postValue(int row, int column, const QVariant &value)
         return false;
     if (sameValue(*f, m_set->ValueAt(row, f->Index()), value))
         return false;
+    if (const DBGridColumn *c = this->column(column); c && c->valueCheck())
+        c->valueCheck()(value);
     QScopedValueRollback<bool> posting(m_posting, true);
     if (m_set->RecNo() != row)
         m_set->MoveTo(row);

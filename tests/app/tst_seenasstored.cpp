@@ -7,6 +7,8 @@
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
+#include "platform/DBGridModel.h"
+#include "commercial/ItemSheet.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -89,6 +92,25 @@ struct Window {
         w->ComboBox4->setCurrentIndex(index);
         emit w->ComboBox4->activated(index);
     }
+};
+
+// Types into the "Valor Unitário" cell of a row and leaves it with Tab.
+void typePrice(Window &t, int row, const QString &typed)
+{
+    DBGrid *g = t.w->Grid;
+    const QModelIndex index = g->gridModel()->index(row, g->columnIndex(QStringLiteral("tvVALORPROPOSTA")));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
+    auto *ed = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(ed);
+    ed->selectAll();
+    QTest::keyClicks(ed, typed);
+    QTest::keyClick(ed, Qt::Key_Tab);
+}
+
+// The regional settings of the test, for one test function.
+struct Regional {
+    explicit Regional(const QLocale &l) { QLocale::setDefault(l); }
+    ~Regional() { Application::setTestLocale(); }
 };
 
 void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
@@ -246,6 +268,64 @@ private slots:
         reread.LoadFile(*reread.QComercial, files::Comercial);
         reread.QComercial->First();
         QCOMPARE(reread.QComercial->FieldByName(field)->AsString() == typed, stored);
+    }
+
+    // refused: the price stays as it was, with an "Aviso", and the typing stays in the cell.
+    void typedPricesAreReadAsMeant_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("typed");  // "max" and "max+1": nines as many as the cell shows, and one more
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("Brazilian, Brazilian form") << false << "1.234,56" << false << 1234.56;
+        QTest::newRow("Brazilian, English form") << false << "1,234.56" << false << 1234.56;
+        QTest::newRow("English, Brazilian form") << true << "1.234,56" << false << 1234.56;
+        QTest::newRow("English, English form") << true << "1,234.56" << false << 1234.56;
+        QTest::newRow("both, millions") << false << "1,234,567.5" << false << 1234567.5;
+        QTest::newRow("zero") << false << "0" << false << 0.0;
+        QTest::newRow("a dot before two digits") << false << "12.50" << false << 12.5;
+        QTest::newRow("negative") << false << "-5" << true << 0.0;
+        QTest::newRow("twenty-one digits") << false << "123456789012345678901" << true << 0.0;
+        QTest::newRow("as many digits as shown") << false << "max" << false << -1.0;
+        QTest::newRow("one digit more") << false << "max+1" << true << 0.0;
+        QTest::newRow("group of two") << false << "1.23.456" << true << 0.0;
+        QTest::newRow("both, group of one") << false << "1,2.3" << true << 0.0;
+        QTest::newRow("a second decimal sign is not taken") << false << "1.234,5,6" << false << 1234.56;
+    }
+    void typedPricesAreReadAsMeant()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(double, stored);
+        Regional regional(english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                  : QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Window t;
+        t.folder.comercial(items());
+        t.open();
+        if (typed.startsWith(QLatin1String("max"))) {
+            const int digits = t.w->itemSheet()->DigitosInteirosVisiveis();
+            QVERIFY2(digits >= 6, qPrintable(QString::number(digits)));
+            typed = QString(digits + (typed == QLatin1String("max+1") ? 1 : 0), QLatin1Char('9'));
+            if (stored < 0)
+                stored = typed.toDouble();
+        }
+        const QByteArray before = fixture::ReadAll(t.folder.path(files::Comercial));
+        typePrice(t, 1, typed);
+        Field *price = t.com().FieldByName(QStringLiteral("VALORPROPOSTA"));
+        if (refused) {
+            QCOMPARE(t.boxes->count(), 1);
+            QCOMPARE(t.boxes->last().caption, QStringLiteral("Aviso"));
+            QVERIFY(t.boxes->last().text.startsWith(QStringLiteral("Valor Unitário inválido")));
+            QVERIFY(t.com().ValueAt(1, price->Index()).isNull());
+            QCOMPARE(fixture::ReadAll(t.folder.path(files::Comercial)), before);
+            auto *ed = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(ed);
+            QCOMPARE(ed->text(), typed);
+        } else {
+            QCOMPARE(t.boxes->count(), 0);
+            QCOMPARE(t.com().ValueAt(1, price->Index()).toDouble(), stored);
+        }
     }
 };
 
