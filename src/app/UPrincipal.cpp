@@ -712,11 +712,52 @@ void TFrm_Principal::ApagarClick(QObject *)
         return;  // nothing loaded: nothing to zero
     if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
         return;
-    // Each pass needs its record set open (a file that failed to load has none).
-    if (comercial && m_proposal->QComercial->Active())
-        m_sheet->ZeraValores();
-    if (tecnica && m_proposal->QTecnica->Active())
-        m_technical->ZeraTecnica();
+    ZeraProposta(comercial, tecnica);
+}
+
+void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
+{
+    // All or nothing: every item is changed first and each file written once; when
+    // anything fails the record sets go back to what the files hold, so that the
+    // screen never shows zeros the files do not have.
+    struct Held {
+        Proposal &p;
+        explicit Held(Proposal &p) : p(p) { p.HoldWrites(true); }
+        ~Held() { p.HoldWrites(false); }
+    };
+    try {
+        {
+            Held held(*m_proposal);
+            // Each pass needs its record set open (a file that failed to load has none).
+            if (comercial && m_proposal->QComercial->Active())
+                m_sheet->ZeraValores();
+            if (tecnica && m_proposal->QTecnica->Active())
+                m_technical->ZeraTecnica();
+        }
+        m_proposal->SalvarArquivo();
+    } catch (...) {
+        QString motivo;
+        try {
+            throw;
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            motivo = e.Message();
+        } catch (const std::exception &e) {
+            motivo = QString::fromLocal8Bit(e.what());
+        }
+        RecordSet &c = *m_proposal->QComercial;
+        if (c.State() == DataSetState::Edit || c.State() == DataSetState::Insert)
+            c.Cancel();
+        try {
+            m_proposal->RecarregarArquivos();
+            m_technical->MarksSaved();
+        } catch (const Exception &e) {
+            throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
+        }
+        MostraMarcasGravadas();
+        throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
+                             + QChar(13) + motivo);
+    }
 }
 
 void TFrm_Principal::PesquisarClick(QObject *)

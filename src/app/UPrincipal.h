@@ -123,6 +123,8 @@ public:
     void DBEdit2KeyPress(QChar &Key);
 
     void GravaProposta(bool mostraMensagem);
+    // Zeroes the passes asked for, then writes each proposal file once.
+    void ZeraProposta(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
     void MostraMarcasGravadas();
 

@@ -22,8 +22,8 @@ public:
 
     // Refuses item editing while the header has no CNPJ/CPF.
     void tvCellClick(int row, int column);
-    // Sets every unit price to 0 and clears every brand, one post (and so one write) per
-    // item, then returns to the remembered item.
+    // Sets every unit price to 0 and clears every brand, then returns to the remembered
+    // item. The posts write nothing while the proposal holds its writes.
     void ZeraValores();
 
     // A typed unit price the sheet refuses with a notice: unreadable, negative, or with

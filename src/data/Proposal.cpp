@@ -177,6 +177,10 @@ void Proposal::QComercialBeforeInsert(RecordSet &) { Abort(); }
 
 void Proposal::QComercialBeforeDelete(RecordSet &) { Abort(); }
 
-void Proposal::QComercialAfterPost(RecordSet &) { SalvarArquivo(); }
+void Proposal::QComercialAfterPost(RecordSet &)
+{
+    if (!m_writesHeld)
+        SalvarArquivo();
+}
 
 } // namespace tavo

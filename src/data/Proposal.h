@@ -48,6 +48,10 @@ public:
     // copy that is removed once the file is rewritten. The first failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
+    // While held, a post of a commercial item writes nothing: a caller that changes
+    // many items writes the files once itself.
+    void HoldWrites(bool held) { m_writesHeld = held; }
+    bool WritesHeld() const { return m_writesHeld; }
 
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
@@ -70,6 +74,7 @@ private:
     QString m_folder;
     QSet<QString> m_failed;
     int m_writeCount = 0;
+    bool m_writesHeld = false;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

@@ -4,6 +4,7 @@
 #include "WidgetTestMain.h"
 
 #include "app/UPrincipal.h"
+#include "data/Exceptions.h"
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
@@ -16,6 +17,7 @@
 #include "technical/TechnicalOptions.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,6 +328,64 @@ private slots:
             QCOMPARE(t.boxes->count(), 0);
             QCOMPARE(t.com().ValueAt(1, price->Index()).toDouble(), stored);
         }
+    }
+
+    void zeroingIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("failing");  // the file whose write fails, "" for none
+        QTest::addColumn<double>("price");     // of every item afterwards, on screen and on disk
+        QTest::addColumn<QString>("marks");    // of the shown options afterwards
+        QTest::newRow("every write succeeds") << "" << 0.0 << "x1:0 x2:0 x3:0";
+        QTest::newRow("the commercial write fails") << files::Comercial << 7.0 << "x1:0 x2:1 x3:0";
+        QTest::newRow("the technical write fails") << files::Tecnica << 0.0 << "x1:0 x2:1 x3:0";
+    }
+    void zeroingIsAllOrNothing()
+    {
+        QFETCH(QString, failing);
+        QFETCH(double, price);
+        QFETCH(QString, marks);
+        Window t;
+        QList<QVariantMap> rows;
+        for (int i = 1; i <= 40; ++i)
+            rows << Item(1 + i / 10, i, QStringLiteral("Item %1").arg(i), 1, {{"VALORPROPOSTA", 7.0}, {"OBSPROPOSTA", "Marca"}});
+        rows[0].insert(fixture::Supplier());
+        t.folder.comercial(rows);
+        t.folder.tecnica(options());
+        t.open();
+        QMap<QString, int> writes;
+        Proposal *p = t.w->proposal();
+        p->writeFile = [&writes, failing](const RecordSet &set, const QString &path) {
+            const QString name = QFileInfo(path).fileName();
+            ++writes[name];
+            if (name == failing)
+                throw EFileError(QStringLiteral("disco cheio"));
+            set.SaveToFile(path);
+        };
+        t.boxes->answers.enqueue(true);
+        QTest::mouseClick(t.w->Apagar, Qt::LeftButton);
+        if (failing.isEmpty()) {
+            QCOMPARE(t.boxes->count(), 1);
+        } else {
+            QCOMPARE(t.boxes->count(), 2);
+            QCOMPARE(int(t.boxes->last().kind), int(ScriptedMessageBoxes::Kind::Error));
+            QVERIFY(t.boxes->last().text.startsWith(QStringLiteral("A proposta não foi zerada")));
+            QVERIFY(t.boxes->last().text.contains(QStringLiteral("disco cheio")));
+        }
+        // Each file written once, not once per item.
+        QCOMPARE(writes.value(files::Comercial), 1);
+        QCOMPARE(writes.value(files::Tecnica), failing == files::Comercial ? 0 : 1);
+        // What the sheet and the options show is what the files hold.
+        Proposal disk(t.folder.dir.path());
+        disk.LoadFile(*disk.QComercial, files::Comercial);
+        Field *shown = t.com().FieldByName(QStringLiteral("VALORPROPOSTA"));
+        QCOMPARE(t.com().RecordCount(), 40);
+        int r = 0;
+        for (disk.QComercial->First(); !disk.QComercial->Eof(); disk.QComercial->Next(), ++r) {
+            QCOMPARE(disk.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), price);
+            QCOMPARE(t.com().ValueAt(r, shown->Index()).toDouble(), price);
+        }
+        QCOMPARE(t.screen(), marks);
+        QCOMPARE(t.stored(), marks);
     }
 };
 
