@@ -643,9 +643,8 @@ void TFrm_Principal::DBEdit1KeyPress(QChar &Key)
     if (Key == QChar(8))
         return;
     // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
-    // and keeps them out of the check-digit places. Only "J" is checked as a CNPJ: any
-    // other type is checked as a CPF, where a letter would be a conversion error.
-    if (tipo == QLatin1String("J") && Key.isLetter() && Key.unicode() < 128)
+    // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
+    if (!SupplierHeader::EhPessoaFisica(tipo) && Key.isLetter() && Key.unicode() < 128)
         return;
     if (Key < QLatin1Char('0') || Key > QLatin1Char('9'))
         Key = QChar(0);

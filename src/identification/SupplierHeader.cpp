@@ -98,7 +98,8 @@ SupplierHeader::Numero SupplierHeader::ConfereNumero(const QString &tipo, const 
 {
     if (numero.isEmpty())
         return Numero::Vazio;
-    if (tipo == QLatin1String("J"))
+    // Checked as it is shown: a CPF for "F", a CNPJ for "J" and for no type chosen.
+    if (!EhPessoaFisica(tipo))
         return ValidaCNPJ(numero) ? Numero::Valido : Numero::CnpjInvalido;
     return ValidaCPF(numero) ? Numero::Valido : Numero::CpfInvalido;
 }

@@ -36,7 +36,8 @@ public:
     static bool NumeroConfere(const QString &tipoDoArquivo, const QString &numero);
 
     enum class Numero { Valido, Vazio, CnpjInvalido, CpfInvalido };
-    // The exit check: "J" by CNPJ, any other type by CPF. A bad character in a
+    // The exit check, by the type the mask and captions show: "F" by CPF, any other
+    // type (none chosen included, the window's "J") by CNPJ. A bad character in a
     // weighted place raises the conversion error.
     static Numero ConfereNumero(const QString &tipo, const QString &numero);
 

@@ -5,6 +5,7 @@
 
 #include "app/UPrincipal.h"
 #include "data/Exceptions.h"
+#include "identification/CpfCnpj.h"
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
@@ -386,6 +387,84 @@ private slots:
         }
         QCOMPARE(t.screen(), marks);
         QCOMPARE(t.stored(), marks);
+    }
+
+    // Caption, mask and exit check always follow one type; none chosen is the window's "J".
+    void oneTypeForCaptionMaskAndCheck_data()
+    {
+        QTest::addColumn<QVariant>("tipo");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("warning");  // "" for none
+        QTest::newRow("none chosen, a CNPJ") << QVariant() << "11222333000181" << "CNPJ" << "";
+        QTest::newRow("none chosen, a CPF") << QVariant() << "52998224725" << "CNPJ" << "CNPJ Inválido!";
+        QTest::newRow("S, a CNPJ") << QVariant("S") << "11222333000181" << "CNPJ" << "";
+        QTest::newRow("F, a CPF") << QVariant("F") << "52998224725" << "CPF" << "";
+        QTest::newRow("F, a wrong CPF") << QVariant("F") << "52998224724" << "CPF" << "CPF Inválido!";
+        QTest::newRow("J, a CPF") << QVariant("J") << "52998224725" << "CNPJ" << "CNPJ Inválido!";
+    }
+    void oneTypeForCaptionMaskAndCheck()
+    {
+        QFETCH(QVariant, tipo);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        QFETCH(QString, warning);
+        Window t;
+        QVariantMap first = fixture::Supplier();
+        first.remove(QStringLiteral("CNPJ_CPF"));
+        first.insert(QStringLiteral("TIPOPESSOA"), tipo);
+        t.folder.comercial(items(first));
+        t.open();
+        QCOMPARE(t.w->lblTipoPessoa->text(), caption);
+        QCOMPARE(t.cab().FieldByName(QStringLiteral("CNPJ_CPF"))->EditMask(),
+                 QString::fromLatin1(caption == QLatin1String("CPF") ? MascaraCPF : MascaraCNPJ));
+        t.w->DBEdit1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
+        QTest::keyClicks(t.w->DBEdit1, typed);
+        QCOMPARE(t.w->DBEdit1->storedText(), typed);
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
+        if (warning.isEmpty()) {
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+            QCOMPARE(t.boxes->count(), 0);
+        } else {
+            QTRY_COMPARE(t.boxes->count(), 1);
+            QCOMPARE(t.boxes->last().text, warning);
+        }
+    }
+
+    void anArrowChoosesTheNextType_data()
+    {
+        QTest::addColumn<QVariant>("tipo");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("none, right") << QVariant() << int(Qt::Key_Right) << 1;
+        QTest::newRow("none, down") << QVariant() << int(Qt::Key_Down) << 1;
+        QTest::newRow("F, right") << QVariant("F") << int(Qt::Key_Right) << 1;
+        QTest::newRow("F, down") << QVariant("F") << int(Qt::Key_Down) << 1;
+        QTest::newRow("J, left") << QVariant("J") << int(Qt::Key_Left) << 0;
+        QTest::newRow("J, up") << QVariant("J") << int(Qt::Key_Up) << 0;
+        QTest::newRow("J, down goes round") << QVariant("J") << int(Qt::Key_Down) << 0;
+    }
+    void anArrowChoosesTheNextType()
+    {
+        QFETCH(QVariant, tipo);
+        QFETCH(int, key);
+        QFETCH(int, chosen);
+        Window t;
+        QVariantMap first = fixture::Supplier();
+        first.remove(QStringLiteral("CNPJ_CPF"));
+        first.insert(QStringLiteral("TIPOPESSOA"), tipo);
+        t.folder.comercial(items(first));
+        t.open();
+        t.w->DBRadioGroup1->setFocus();
+        QTRY_VERIFY(t.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(t.w->DBRadioGroup1->itemIndex(), chosen);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBRadioGroup1->button(chosen)));
+        // Leaving the group writes the type, and the captions follow it.
+        t.w->DBEdit3->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit3));
+        QCOMPARE(t.w->lblTipoPessoa->text(), chosen == 0 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
     }
 };
 
