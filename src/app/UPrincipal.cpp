@@ -564,6 +564,9 @@ void TFrm_Principal::FormClose()
 
 bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
 {
+    // The options' box as designed, but never past the bottom of its page.
+    if (watched == tabTecnica && event->type() == QEvent::Resize)
+        GroupBox1->resize(GroupBox1->width(), qBound(60, tabTecnica->height() - GroupBox1->y() - 6, 296));
     if (event->type() == QEvent::KeyPress) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);

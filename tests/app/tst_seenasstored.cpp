@@ -466,6 +466,49 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit3));
         QCOMPARE(t.w->lblTipoPessoa->text(), chosen == 0 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
     }
+
+    void everyOptionCanBeReached()
+    {
+        Window t;
+        QList<QVariantMap> many;
+        for (int p = 1; p <= 13; ++p)
+            many << Option(1, 1, 1, 1, p);
+        t.folder.comercial(items());
+        t.folder.tecnica(many);
+        t.open();
+        t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
+        QCoreApplication::processEvents();
+        QWidget *page = t.w->tabTecnica;
+        QGroupBox *box = t.w->GroupBox1;
+        QVERIFY(box->geometry().bottom() < page->height());
+        QCOMPARE(box->geometry().topLeft(), QPoint(10, 73));
+        const QList<QRadioButton *> b = t.buttons();
+        QCOMPARE(b.size(), 13);
+        // The first ones stand where they always stood.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QRect(b[i]->mapTo(box, QPoint(0, 0)), b[i]->size()), QRect(15, 20 + 25 * i, 400, 17));
+        // Inside the box's frame and visible: what the box shows of it is all of it.
+        auto shown = [&](QRadioButton *x) {
+            const QRect r(x->mapTo(box, QPoint(0, 0)), x->size());
+            QRect visible = box->contentsRect();
+            for (QWidget *w = x->parentWidget(); w && w != box; w = w->parentWidget())
+                visible &= QRect(w->mapTo(box, QPoint(0, 0)), w->size());
+            return x->isVisibleTo(t.w.get()) && visible.contains(r);
+        };
+        QVERIFY(shown(b[0]));
+        // By the keyboard, down to the last option, which comes into view and is ticked.
+        click(b[0]);
+        for (int i = 1; i < 13; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b[i]));
+            QVERIFY2(shown(b[i]), qPrintable(b[i]->objectName()));
+        }
+        QVERIFY(b[12]->isChecked());
+        QCOMPARE(t.stored(), QStringLiteral("x1:0 x2:0 x3:0 x4:0 x5:0 x6:0 x7:0 x8:0 x9:0 x10:0 x11:0 x12:0 x13:1"));
+        const QString dir = qEnvironmentVariable("QUIRAVEL_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(t.w->grab().save(dir + QStringLiteral("/tecnica-13-opcoes.png")));
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
