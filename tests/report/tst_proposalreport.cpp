@@ -154,6 +154,8 @@ private slots:
 
     void omitEntityOnAndOffAgain();
     void quotationThenNormalGeneration();
+    void nothingPricedKeepsTitleAndTerms_data();
+    void nothingPricedKeepsTitleAndTerms();
     void numbersPrintWithTheirMasks_data();
     void numbersPrintWithTheirMasks();
     void longTextsGrowWrapOrClip();
@@ -483,6 +485,34 @@ void TestProposalReport::quotationThenNormalGeneration()
     QCOMPARE(texts(doc, "QRDBText13"), QStringList({"9,5000", "8,0000"}));
     for (const auto &hit : doc.find("QRDBText13"))
         QCOMPARE(hit.item.color, QColor(Qt::black));
+}
+
+// "Imprimir somente itens com valor" with nothing priced: the title and the summary come
+// from the first item, not from the empty set the filter leaves.
+void TestProposalReport::nothingPricedKeepsTitleAndTerms_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("titulo");   // "" when the line does not print
+    QTest::addColumn<QString>("licitacao");
+    QTest::newRow("commercial proposal") << 0 << "PROPOSTA COMERCIAL" << "Licitação: Pregão Presencial  12 / 2026";
+    QTest::newRow("quotation") << 1 << "" << "Pregão Presencial  12 / 2026";
+}
+
+void TestProposalReport::nothingPricedKeepsTitleAndTerms()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, titulo);
+    QFETCH(QString, licitacao);
+    const QVariantMap extra{{"TIPO", tipo}, {"PRAZOENTREGA", 30}};
+    Setup s({Item(1, 1, "A", 1, extra), Item(1, 2, "B", 1, extra)});
+    s.pricedOnly();
+    const ReportDocument doc = s.generate();
+    QCOMPARE(sequence(doc), QString("TS"));
+    QCOMPARE(textOf(doc, "QRLabel1"), titulo);
+    QCOMPARE(textOf(doc, "QRLLicitacao"), licitacao);
+    QCOMPARE(textOf(doc, "QRLPrazoMaxMaterial"), QString("30 Dias"));
+    QCOMPARE(textOf(doc, "QRLabel5"), QString("0,0000"));
+    QVERIFY(s.comercial().Filtered());
 }
 
 void TestProposalReport::numbersPrintWithTheirMasks_data()
