@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace tavo {
 
@@ -397,6 +398,23 @@ void MaskEdit::textEditedElsewhere(const QString &t)
         }
     }
     userChanged();
+}
+
+void MaskEdit::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    // A click past what is typed puts the caret on the first empty place, where typing
+    // goes on, not past the mask's last place, where it would go nowhere.
+    if (!isMasked() || e->button() != Qt::LeftButton || (e->modifiers() & Qt::ShiftModifier) || hasSelectedText())
+        return;
+    const QString t = layoutText();
+    int end = 0;   // just after the last filled place
+    for (int i = 0; i < m_mask.length() && i < t.size(); ++i)
+        if (!m_mask.isLiteral(i) && t.at(i) != m_mask.blank && t.at(i) != u' ')
+            end = i + 1;
+    const int first = m_mask.nextInput(end);
+    if (first < m_mask.length() && cursorPosition() > first)
+        setCursorPosition(first);
 }
 
 void MaskEdit::focusInEvent(QFocusEvent *e)

@@ -509,6 +509,37 @@ private slots:
         if (!dir.isEmpty())
             QVERIFY(t.w->grab().save(dir + QStringLiteral("/tecnica-13-opcoes.png")));
     }
+
+    void aClickPastTheTypedPartTypesOn_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("before");   // stored before the click
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty number") << "DBEdit1" << "" << "11222333000181" << "11222333000181";
+        QTest::newRow("number begun") << "DBEdit1" << "1122" << "2333000181" << "11222333000181";
+        QTest::newRow("empty telephone") << "DBEdit6" << "" << "4833334444" << "4833334444";
+    }
+    void aClickPastTheTypedPartTypesOn()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        Window t;
+        QVariantMap first = fixture::Supplier();
+        first.insert(box == QLatin1String("DBEdit1") ? QStringLiteral("CNPJ_CPF") : QStringLiteral("TELEFONE"),
+                     before.isEmpty() ? QVariant() : QVariant(before));
+        t.folder.comercial(items(first));
+        t.open();
+        auto *edit = t.w->findChild<DBEdit *>(box);
+        QVERIFY(edit);
+        QVERIFY(!edit->isReadOnly());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->storedText(), after);
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
