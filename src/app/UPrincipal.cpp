@@ -72,6 +72,22 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     return l;
 }
 
+// A label as wide as its text, as the window platform sizes its labels: a substitute
+// font a pixel wider must not cut the text. A right-aligned one keeps its right edge.
+void fitText(QLabel *l)
+{
+    if (l->wordWrap())
+        return;
+    const QSize hint = l->sizeHint();
+    QRect g = l->geometry();
+    if (l->alignment() & Qt::AlignRight)
+        g.setLeft(g.right() + 1 - hint.width());
+    else
+        g.setWidth(hint.width());
+    g.setHeight(qMax(g.height(), hint.height()));
+    l->setGeometry(g);
+}
+
 void navy(QWidget *w)
 {
     QPalette p = w->palette();
@@ -115,6 +131,9 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     layout->addWidget(Panel2);
     layout->addWidget(PageControl1, 1);
     setTabOrders();
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l != Label1 && (l->parentWidget() == Panel1 || l->parentWidget() == Panel2 || l->parentWidget() == tabTecnica))
+            fitText(l);
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
@@ -489,6 +508,8 @@ void TFrm_Principal::FormShow()
         setTabShown(tabTecnica, false);
         lData->setText(QStringLiteral("Data Cotação:"));
         lValidade->setText(QStringLiteral("Validade Cotação:"));
+        fitText(lData);
+        fitText(lValidade);
         PageControl1->setTabText(PageControl1->indexOf(TabGeral), QStringLiteral("Cotação"));
     }
 }
@@ -616,6 +637,8 @@ void TFrm_Principal::FormatarCPFCNPJ()
     m_proposal->QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(SupplierHeader::MascaraPara(tipo));
     lblTipoPessoa->setText(SupplierHeader::LegendaNumero(tipo));
     Label14->setText(SupplierHeader::LegendaInscricao(tipo));
+    fitText(lblTipoPessoa);
+    fitText(Label14);
 }
 
 void TFrm_Principal::QCabecalhoTIPOPESSOAChange() { FormatarCPFCNPJ(); }
