@@ -574,6 +574,23 @@ private slots:
         // A right-aligned label keeps its right edge.
         QCOMPARE(t.w->Label13->geometry().right(), 147 + 85 - 1);
     }
+
+    // The toolkit appends an explicitly set display name to every window title; the
+    // program sets none, so "Aviso" or "Frm_Pesquisa" is the whole title on every platform.
+    void dialogTitlesAreTheirOwn()
+    {
+        QCOMPARE(Application::programName(), QStringLiteral("Quiravel"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quiravel"));
+        QCoreApplication::setApplicationName(QStringLiteral("outro"));
+        const QString followed = QGuiApplication::applicationDisplayName();
+        Application::setProgramName(QStringLiteral("Quiravel"));
+        QCOMPARE(followed, QStringLiteral("outro"));  // not set: only the name's fallback
+        // The error box still names the program.
+        ScriptedMessageBoxes boxes;
+        Application::showException(std::make_exception_ptr(Exception(QStringLiteral("falha"))));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, QStringLiteral("Quiravel"));
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
