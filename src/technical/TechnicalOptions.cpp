@@ -302,6 +302,16 @@ void TechnicalOptions::MostraResposta()
         b->installEventFilter(this);
     }
     arrangeOptions();
+    // On the tab the options come first, then the four selectors.
+    QWidget *previous = m_groupBox;
+    for (QRadioButton *b : std::as_const(m_buttons)) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+    for (QComboBox *c : {m_combo1, m_combo2, m_combo3, m_combo4}) {
+        QWidget::setTabOrder(previous, c);
+        previous = c;
+    }
     m_executaGrava = true;
 }
 
@@ -327,6 +337,7 @@ void TechnicalOptions::arrangeOptions()
         m_scroll = new QScrollArea(m_groupBox);
         m_scroll->setObjectName(QStringLiteral("scrollOpcoes"));
         m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setWidgetResizable(false);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->viewport()->setAutoFillBackground(false);

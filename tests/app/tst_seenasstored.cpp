@@ -591,6 +591,34 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().caption, QStringLiteral("Quiravel"));
     }
+
+    void tabReachesTheOptionsFirst()
+    {
+        Window t;
+        t.folder.comercial(items());
+        t.folder.tecnica(options());
+        t.open();
+        t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
+        QCoreApplication::processEvents();
+        t.w->PageControl1->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() == t.w->PageControl1 || t.w->PageControl1->isAncestorOf(QApplication::focusWidget()));
+        QStringList order;
+        for (int i = 0; i < 8 && !order.contains(QStringLiteral("ComboBox4")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            order << (t.w->GroupBox1->isAncestorOf(f) ? QStringLiteral("option") : f->objectName());
+        }
+        order.removeDuplicates();
+        QCOMPARE(order, (QStringList{"option", "ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"}));
+        // Still so after another technical item is shown.
+        t.pickTechnicalItem(1);
+        t.w->ComboBox4->setFocus();
+        QTest::keyClick(t.w->ComboBox4, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ComboBox3"));
+        t.w->ComboBox1->setFocus();
+        QTest::keyClick(t.w->ComboBox1, Qt::Key_Backtab);
+        QVERIFY(t.w->GroupBox1->isAncestorOf(QApplication::focusWidget()));
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
