@@ -619,6 +619,47 @@ private slots:
         QTest::keyClick(t.w->ComboBox1, Qt::Key_Backtab);
         QVERIFY(t.w->GroupBox1->isAncestorOf(QApplication::focusWidget()));
     }
+
+    void theSheetShowsTheItemToComplete_data()
+    {
+        QTest::addColumn<QString>("rule");      // VALIDAMARCAESP or FORMAAPURACAO "G"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("row");
+        QTest::newRow("brand") << "brand" << "Itens Sem Marca/Especificação. !" << 27;
+        QTest::newRow("lot") << "lot" << "No(s) Lote(s) 3,4, Existem Item(s) Sem Valor Preenchido(s). Verifique. !" << 22;
+    }
+    void theSheetShowsTheItemToComplete()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, message);
+        QFETCH(int, row);
+        // 40 items, ten a lot; item 28 has no brand; lots 3 and 4 each lack one price.
+        QList<QVariantMap> rows;
+        for (int i = 0; i < 40; ++i) {
+            QVariantMap extra{{"VALORPROPOSTA", 5.0}, {"OBSPROPOSTA", "Marca"}};
+            if (i == 27)
+                extra.remove(QStringLiteral("OBSPROPOSTA"));
+            if (i == 22 || i == 36)
+                extra.remove(QStringLiteral("VALORPROPOSTA"));
+            rows << Item(1 + i / 10, 1 + i % 10, QStringLiteral("Item %1").arg(i + 1), 1, extra);
+        }
+        rows[0].insert(fixture::Supplier());
+        if (rule == QLatin1String("brand"))
+            rows[0].insert(QStringLiteral("VALIDAMARCAESP"), true);
+        else
+            rows[0].insert(QStringLiteral("FORMAAPURACAO"), QStringLiteral("G"));
+        Window t;
+        t.folder.comercial(rows);
+        t.open();
+        QTest::mouseClick(t.w->Gravar, Qt::LeftButton);
+        QCOMPARE(t.boxes->count(), 1);
+        QCOMPARE(t.boxes->last().caption, QStringLiteral("Aviso"));
+        QCOMPARE(t.boxes->last().text, message);
+        QCOMPARE(t.com().RecNo(), row);
+        QCOMPARE(t.w->Grid->currentIndex().row(), row);
+        const QRect cell = t.w->Grid->visualRect(t.w->Grid->currentIndex());
+        QVERIFY(t.w->Grid->viewport()->rect().intersects(cell));
+    }
 };
 
 QUIRAVEL_WIDGET_TEST_MAIN(TestSeenAsStored)
