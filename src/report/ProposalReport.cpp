@@ -248,19 +248,19 @@ void ProposalReport::QuickRep1BeforePrint()
             RecordSet &set;
             ~Resume() { set.EnableControls(); }
         } resume{c};
+        const RecordSet::Bookmark mark = c.GetBookmark();
         // The procurement and its terms as the first item carries them, whatever the
         // priced-only filter lets through (nothing, it may be).
         const bool filtered = c.Filtered();
         if (filtered)
             c.SetFiltered(false);
         for (const char *f : {"DESCTIPOLICITACAO", "NUMEROLICITACAO", "EXERCICIO", "TIPO", "PRAZOENTREGA"}) {
-            const int column = c.FieldByName(QString::fromLatin1(f))->Index();
+            const Field *field = c.FieldByName(QString::fromLatin1(f));
             m_primeiro.insert(QString::fromLatin1(f),
-                              c.IsEmpty() ? QString() : Field::TextOf(c.Fields().at(column)->DataType(), c.ValueAt(0, column)));
+                              c.IsEmpty() ? QString() : Field::TextOf(field->DataType(), c.ValueAt(0, field->Index())));
         }
         if (filtered)
             c.SetFiltered(true);
-        const RecordSet::Bookmark mark = c.GetBookmark();
         for (c.First(); !c.Eof(); c.Next())
             total += itemValue(c);
         if (mark)
