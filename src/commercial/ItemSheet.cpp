@@ -117,7 +117,7 @@ void ItemSheet::ConfereValorUnitario(const QVariant &value)
     const double v = ok ? value.toDouble(&ok) : 0;
     // Whole digits of the price as it would be stored.
     const bool tooLong = ok && QString::number(std::floor(std::fabs(v)), 'f', 0).size() > digits;
-    if (ok && v >= 0 && !tooLong)
+    if (ok && !std::signbit(v) && !tooLong)   // "-0" is no price either
         return;
     double maximum = 0;
     for (int i = 0; i < digits; ++i)

@@ -288,6 +288,7 @@ private slots:
         QTest::newRow("zero") << false << "0" << false << 0.0;
         QTest::newRow("a dot before two digits") << false << "12.50" << false << 12.5;
         QTest::newRow("negative") << false << "-5" << true << 0.0;
+        QTest::newRow("minus zero") << false << "-0" << true << 0.0;
         QTest::newRow("twenty-one digits") << false << "123456789012345678901" << true << 0.0;
         QTest::newRow("as many digits as shown") << false << "max" << false << -1.0;
         QTest::newRow("one digit more") << false << "max+1" << true << 0.0;
