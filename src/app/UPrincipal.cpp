@@ -75,6 +75,22 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     return l;
 }
 
+// A label as wide as its text, as the window platform sizes its labels: a substitute
+// font a pixel wider must not cut the text. A right-aligned one keeps its right edge.
+void fitText(QLabel *l)
+{
+    if (l->wordWrap())
+        return;
+    const QSize hint = l->sizeHint();
+    QRect g = l->geometry();
+    if (l->alignment() & Qt::AlignRight)
+        g.setLeft(g.right() + 1 - hint.width());
+    else
+        g.setWidth(hint.width());
+    g.setHeight(qMax(g.height(), hint.height()));
+    l->setGeometry(g);
+}
+
 void navy(QWidget *w)
 {
     QPalette p = w->palette();
@@ -118,6 +134,9 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     layout->addWidget(Panel2);
     layout->addWidget(PageControl1, 1);
     setTabOrders();
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l != Label1 && (l->parentWidget() == Panel1 || l->parentWidget() == Panel2 || l->parentWidget() == tabTecnica))
+            fitText(l);
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
@@ -518,6 +537,8 @@ void TFrm_Principal::FormShow()
         setTabShown(tabTecnica, false);
         lData->setText(QStringLiteral("Data Cotação:"));
         lValidade->setText(QStringLiteral("Validade Cotação:"));
+        fitText(lData);
+        fitText(lValidade);
         PageControl1->setTabText(PageControl1->indexOf(TabGeral), QStringLiteral("Cotação"));
     }
 }
@@ -533,6 +554,10 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+    }
+    if (!m_closing && !PostaCabecalhoAoFechar()) {
+        event->ignore();
+        return;
     }
     if (m_technical && m_technical->MarksPending() && !m_closing) {
         const bool write = MessageBoxes::instance().confirm(
@@ -566,6 +591,32 @@ bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
                        "botão Gravar (Ctrl + G)."));
 }
 
+bool TFrm_Principal::PostaCabecalhoAoFechar()
+{
+    // The header typed and not yet posted is stored as leaving the number stores it;
+    // a number that fails its check is not, and the supplier decides whether to stay.
+    RecordSet &cab = *m_proposal->QCabecalho;
+    if (!cab.Active())
+        return true;
+    if (!Application::runHandler([&cab] { emit cab.UpdateRecord(); }))
+        return false;
+    if ((cab.State() != DataSetState::Edit && cab.State() != DataSetState::Insert) || !cab.Modified())
+        return true;
+    const QString tipo = cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
+    const QString numero = cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
+    if (!numero.isEmpty() && !SupplierHeader::NumeroConfere(tipo, numero)) {
+        const QString invalido = SupplierHeader::LegendaNumero(tipo) + QStringLiteral(" Inválido!");
+        if (MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
+                                             invalido + QStringLiteral(" Os dados do fornecedor não serão gravados. "
+                                                                       "Deseja fechar assim mesmo?")))
+            return true;
+        DBEdit1->setFocus();
+        return false;
+    }
+    // A failed write keeps the window open, as for a price.
+    return Application::runHandler([&cab] { cab.Post(); });
+}
+
 void TFrm_Principal::FormClose()
 {
     if (m_proposal->qAux->Active())
@@ -576,6 +627,9 @@ void TFrm_Principal::FormClose()
 
 bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
 {
+    // The options' box as designed, but never past the bottom of its page.
+    if (watched == tabTecnica && event->type() == QEvent::Resize)
+        GroupBox1->resize(GroupBox1->width(), qBound(60, tabTecnica->height() - GroupBox1->y() - 6, 296));
     if (event->type() == QEvent::KeyPress) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
@@ -617,8 +671,10 @@ void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 void TFrm_Principal::BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo)
 {
     // As designed, nothing locks while the formatted number is blank; and a file that
-    // names a type but no number leaves the identification open to be typed.
-    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo))
+    // names a type but no number leaves the identification open to be typed. A number
+    // that fails its check stays open too: locked, it could never be put right and saved.
+    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo)
+        || !SupplierHeader::NumeroConfere(tipoDoArquivo, numeroDoArquivo))
         return;
     if (SupplierHeader::TipoPessoaBloqueavel(tipoDoArquivo))
         DBRadioGroup1->setReadOnly(true);
@@ -633,6 +689,8 @@ void TFrm_Principal::FormatarCPFCNPJ()
     m_proposal->QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(SupplierHeader::MascaraPara(tipo));
     lblTipoPessoa->setText(SupplierHeader::LegendaNumero(tipo));
     Label14->setText(SupplierHeader::LegendaInscricao(tipo));
+    fitText(lblTipoPessoa);
+    fitText(Label14);
 }
 
 void TFrm_Principal::QCabecalhoTIPOPESSOAChange() { FormatarCPFCNPJ(); }
@@ -663,9 +721,8 @@ void TFrm_Principal::DBEdit1KeyPress(QChar &Key)
     if (Key == QChar(8))
         return;
     // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
-    // and keeps them out of the check-digit places. Only "J" is checked as a CNPJ: any
-    // other type is checked as a CPF, where a letter would be a conversion error.
-    if (tipo == QLatin1String("J") && Key.isLetter() && Key.unicode() < 128)
+    // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
+    if (!SupplierHeader::EhPessoaFisica(tipo) && Key.isLetter() && Key.unicode() < 128)
         return;
     if (Key < QLatin1Char('0') || Key > QLatin1Char('9'))
         Key = QChar(0);
@@ -700,6 +757,15 @@ void TFrm_Principal::focusItemPrice()
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {
     SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    MostraMarcasGravadas();
+}
+
+// A lone option ticked but not confirmed is not stored: after a save, a cancel or a
+// zeroing the options show what the technical record set holds.
+void TFrm_Principal::MostraMarcasGravadas()
+{
+    if (m_technical && m_proposal->QTecnica->Active())
+        m_technical->MostraResposta();
 }
 
 void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
@@ -715,6 +781,7 @@ void TFrm_Principal::CancelarClick(QObject *)
     } catch (const Exception &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     }
+    MostraMarcasGravadas();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)
@@ -732,11 +799,52 @@ void TFrm_Principal::ApagarClick(QObject *)
         return;  // nothing loaded: nothing to zero
     if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
         return;
-    // Each pass needs its record set open (a file that failed to load has none).
-    if (comercial && m_proposal->QComercial->Active())
-        m_sheet->ZeraValores();
-    if (tecnica && m_proposal->QTecnica->Active())
-        m_technical->ZeraTecnica();
+    ZeraProposta(comercial, tecnica);
+}
+
+void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
+{
+    // All or nothing: every item is changed first and each file written once; when
+    // anything fails the record sets go back to what the files hold, so that the
+    // screen never shows zeros the files do not have.
+    struct Held {
+        Proposal &p;
+        explicit Held(Proposal &p) : p(p) { p.HoldWrites(true); }
+        ~Held() { p.HoldWrites(false); }
+    };
+    try {
+        {
+            Held held(*m_proposal);
+            // Each pass needs its record set open (a file that failed to load has none).
+            if (comercial && m_proposal->QComercial->Active())
+                m_sheet->ZeraValores();
+            if (tecnica && m_proposal->QTecnica->Active())
+                m_technical->ZeraTecnica();
+        }
+        m_proposal->SalvarArquivo();
+    } catch (...) {
+        QString motivo;
+        try {
+            throw;
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            motivo = e.Message();
+        } catch (const std::exception &e) {
+            motivo = QString::fromLocal8Bit(e.what());
+        }
+        RecordSet &c = *m_proposal->QComercial;
+        if (c.State() == DataSetState::Edit || c.State() == DataSetState::Insert)
+            c.Cancel();
+        try {
+            m_proposal->RecarregarArquivos();
+            m_technical->MarksSaved();
+        } catch (const Exception &e) {
+            throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
+        }
+        MostraMarcasGravadas();
+        throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
+                             + QChar(13) + motivo);
+    }
 }
 
 void TFrm_Principal::PesquisarClick(QObject *)

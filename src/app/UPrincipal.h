@@ -129,6 +129,10 @@ public:
     void DBEdit2KeyPress(QChar &Key);
 
     void GravaProposta(bool mostraMensagem);
+    // Zeroes the passes asked for, then writes each proposal file once.
+    void ZeraProposta(bool comercial, bool tecnica);
+    // Rebuilds the options of the selected technical item from the record set.
+    void MostraMarcasGravadas();
 
     // Composes the banner from one row, as the window shows it.
     static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
@@ -159,6 +163,8 @@ private:
     void setBanner(const QString &text);
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
+    // Closing: posts a pending header edit; false keeps the window open.
+    bool PostaCabecalhoAoFechar();
     void noteLoadProblem(const QString &file, const QString &reason);
     bool confirmCloseWithUnwrittenChanges();
     void noteLoadProblem(const QString &file, const tavo::Exception &failure);

@@ -5,8 +5,7 @@
 int main(int argc, char **argv)
 {
     tavo::Application app(argc, argv);
-    app.setApplicationName(QStringLiteral("Quiravel"));
-    app.setApplicationDisplayName(QStringLiteral("Quiravel"));
+    tavo::Application::setProgramName(QStringLiteral("Quiravel"));
     // The proposal files lie beside the program; there are no arguments and no settings.
     tavo::TFrm_Principal window(QCoreApplication::applicationDirPath());
     window.show();

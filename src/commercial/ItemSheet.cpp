@@ -3,8 +3,16 @@
 #include "platform/DBGrid.h"
 #include "platform/DBGridColumn.h"
 #include "platform/DataSource.h"
+#include "platform/MessageBoxes.h"
+
+#include "data/Exceptions.h"
+#include "data/FieldFormat.h"
+
+#include <QFontMetrics>
 
 #include <QHeaderView>
+
+#include <cmath>
 #include <QKeyEvent>
 #include <QProgressDialog>
 
@@ -63,7 +71,8 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
         ->setFocusable(true)
         ->setEditor(DBGridEditor::Currency)
         ->setDecimals(4)
-        ->setFooter(DBGridFooterKind::Sum);
+        ->setFooter(DBGridFooterKind::Sum)
+        ->setValueCheck([this](const QVariant &value) { ConfereValorUnitario(value); });
     hidden("NUMEROLICITACAO");
     shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
     hidden("TIPOPESSOA");
@@ -75,7 +84,51 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
     m_grid->onCellClick = [this](int row, int column) { tvCellClick(row, column); };
 }
 
+// The grid may outlive the sheet while the window goes: an open cell committed then
+// must not call back into it.
+ItemSheet::~ItemSheet()
+{
+    if (DBGridColumn *c = m_grid->column(QStringLiteral("tvVALORPROPOSTA")))
+        c->setValueCheck(nullptr);
+}
+
 void ItemSheet::setMaximumValueShown(bool shown) { m_grid->column(QStringLiteral("tvVALORMAXIMO"))->setVisible(shown); }
+
+int ItemSheet::DigitosInteirosVisiveis() const
+{
+    const Field *f = m_proposal.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
+    const int room = m_grid->textRoom(m_grid->columnIndex(QStringLiteral("tvVALORPROPOSTA")));
+    const QFontMetrics fm(m_grid->font());
+    int digits = 1;
+    double next = 99.9999;
+    while (digits < 15 && fm.horizontalAdvance(FormatFloat(f->DisplayFormat(), next)) <= room) {
+        ++digits;
+        next = next * 10 + 9;
+    }
+    return digits;
+}
+
+void ItemSheet::ConfereValorUnitario(const QVariant &value)
+{
+    if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return;
+    const int digits = DigitosInteirosVisiveis();
+    bool ok = value.typeId() != QMetaType::QString;
+    const double v = ok ? value.toDouble(&ok) : 0;
+    // Whole digits of the price as it would be stored.
+    const bool tooLong = ok && QString::number(std::floor(std::fabs(v)), 'f', 0).size() > digits;
+    if (ok && !std::signbit(v) && !tooLong)   // "-0" is no price either
+        return;
+    double maximum = 0;
+    for (int i = 0; i < digits; ++i)
+        maximum = maximum * 10 + 9;
+    maximum += 0.9999;
+    const Field *f = m_proposal.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
+    MessageBoxes::instance().notice(m_grid->window(), QStringLiteral("Aviso"),
+                                    QStringLiteral("Valor Unitário inválido: informe um valor de 0 a %1.")
+                                        .arg(FormatFloat(f->DisplayFormat(), maximum)));
+    Abort();
+}
 
 void ItemSheet::tvCellClick(int, int)
 {

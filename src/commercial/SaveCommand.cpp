@@ -105,19 +105,22 @@ void SaveCommand::ValidaMarcaEspecificacao()
 {
     RecordSet &com = *m_proposal.QComercial;
     Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
-    bool semMarca = false;
+    int semMarca = -1;   // the first item without one
     com.DisableControls();
     try {
-        for (com.First(); !com.Eof() && !semMarca; com.Next())
-            semMarca = trimControls(obs->AsString()).isEmpty();
+        for (com.First(); !com.Eof() && semMarca < 0; com.Next())
+            if (trimControls(obs->AsString()).isEmpty())
+                semMarca = com.RecNo();
         com.First();
     } catch (...) {
         com.EnableControls();
         throw;
     }
     com.EnableControls();
-    if (semMarca) {
+    if (semMarca >= 0) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, QStringLiteral("Itens Sem Marca/Especificação. !"));
+        // Among hundreds of items the supplier is shown the one to complete.
+        com.MoveTo(semMarca);
         Abort();
     }
 }
@@ -175,6 +178,13 @@ void SaveCommand::ValidaLotes()
     }
     if (!incompletos.isEmpty()) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, TextoLotes(incompletos));
+        // The first item without a price in the first lot named.
+        for (int row = 0; row < com.RecordCount(); ++row)
+            if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()
+                && com.ValueAt(row, valor->Index()).toDouble() <= 0) {
+                com.MoveTo(row);
+                break;
+            }
         Abort();
     }
 }

@@ -74,6 +74,22 @@ EditMask EditMask::parse(const QString &mask)
     return m;
 }
 
+QStringList EditMask::alternatives(const QString &masks) { return masks.split(u'|'); }
+
+EditMask EditMask::parseFor(const QString &masks, const QString &stored)
+{
+    if (!masks.contains(u'|'))
+        return parse(masks);
+    const QStringList alts = alternatives(masks);
+    EditMask m;
+    for (const QString &alt : alts) {
+        m = parse(alt);
+        if (stored.size() <= m.storedRoom())
+            break;
+    }
+    return m;
+}
+
 int EditMask::positions() const
 {
     int n = 0;

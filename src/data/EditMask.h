@@ -12,6 +12,7 @@
 // codes (telephone, CPF, CNPJ), not names.
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace tavo {
@@ -35,6 +36,14 @@ struct EditMask {
     };
 
     static EditMask parse(const QString &mask);
+    // A mask text may offer alternatives separated by "|", shortest first, for a code
+    // that comes in more than one length (a telephone of 10 or 11 digits): the first
+    // one with room for the stored characters applies, the last when none has.
+    static EditMask parseFor(const QString &masks, const QString &stored);
+    // The alternatives of a mask text, in order (one for a plain mask).
+    static QStringList alternatives(const QString &masks);
+    // Characters a stored value may have under this mask.
+    int storedRoom() const { return saveLiterals ? length() : positions(); }
 
     bool saveLiterals = true;
     QChar blank = u'_';

@@ -23,7 +23,8 @@ FieldDef S(const char *name, int width) { return {QString::fromLatin1(name), Fie
 FieldDef D(const char *name) { return {QString::fromLatin1(name), FieldType::Date}; }
 FieldDef B(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean}; }
 
-const char *const kTelefoneMask = "(99) 9999-9999;0";
+// Land lines have 10 digits, mobile numbers 11 (since 2016): both forms are shown.
+const char *const kTelefoneMask = "(99) 9999-9999;0|(99) 99999-9999;0";
 
 // The file is rewritten aside and renamed over its name, so a second name for the
 // same data keeps the previous content at no cost; a copy where links are refused.

@@ -284,7 +284,7 @@ QString Field::FormatValue(const FieldDef &def, const QVariant &value)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::String:
         if (!def.editMask.isEmpty())
-            return EditMask::parse(def.editMask).formatStored(value.toString());
+            return EditMask::parseFor(def.editMask, value.toString()).formatStored(value.toString());
         return value.toString();
     case FieldType::Other:
         return value.toString();

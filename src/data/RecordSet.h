@@ -30,7 +30,7 @@ struct FieldDef {
     int size = 0;              // width of a text field; 0 means 20
     bool calculated = false;   // filled by OnCalcFields, never stored
     QString displayFormat;     // number format such as ",0.00"
-    QString editMask;          // such as "(99) 9999-9999;0"
+    QString editMask;          // such as "(99) 9999-9999;0"; alternatives split by "|"
 };
 
 class RecordSet;

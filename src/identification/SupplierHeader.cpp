@@ -2,6 +2,8 @@
 
 #include "CpfCnpj.h"
 
+#include "data/Exceptions.h"
+
 namespace tavo {
 
 namespace {
@@ -68,6 +70,15 @@ bool SupplierHeader::TipoPessoaBloqueavel(const QString &tipoDoArquivo)
     return tipoDoArquivo == QLatin1String("F") || tipoDoArquivo == QLatin1String("J");
 }
 
+bool SupplierHeader::NumeroConfere(const QString &tipoDoArquivo, const QString &numero)
+{
+    try {
+        return ConfereNumero(tipoDoArquivo, numero) == Numero::Valido;
+    } catch (const Exception &) {
+        return false;  // a character the check cannot weigh
+    }
+}
+
 QString SupplierHeader::MascaraPara(const QString &tipo)
 {
     return QString::fromLatin1(EhPessoaFisica(tipo) ? MascaraCPF : MascaraCNPJ);
@@ -87,7 +98,8 @@ SupplierHeader::Numero SupplierHeader::ConfereNumero(const QString &tipo, const 
 {
     if (numero.isEmpty())
         return Numero::Vazio;
-    if (tipo == QLatin1String("J"))
+    // Checked as it is shown: a CPF for "F", a CNPJ for "J" and for no type chosen.
+    if (!EhPessoaFisica(tipo))
         return ValidaCNPJ(numero) ? Numero::Valido : Numero::CnpjInvalido;
     return ValidaCPF(numero) ? Numero::Valido : Numero::CpfInvalido;
 }

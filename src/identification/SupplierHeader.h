@@ -31,8 +31,13 @@ public:
     static QString LegendaNumero(const QString &tipo);     // "CPF" / "CNPJ"
     static QString LegendaInscricao(const QString &tipo);  // "RG" / "Inscrição Estadual"
 
+    // Whether the file's number passes the check the window runs on it, so that
+    // locking it can never leave the supplier with a number that cannot be saved.
+    static bool NumeroConfere(const QString &tipoDoArquivo, const QString &numero);
+
     enum class Numero { Valido, Vazio, CnpjInvalido, CpfInvalido };
-    // The exit check: "J" by CNPJ, any other type by CPF. A bad character in a
+    // The exit check, by the type the mask and captions show: "F" by CPF, any other
+    // type (none chosen included, the window's "J") by CNPJ. A bad character in a
     // weighted place raises the conversion error.
     static Numero ConfereNumero(const QString &tipo, const QString &numero);
 

@@ -35,6 +35,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+void Application::setProgramName(const QString &name) { setApplicationName(name); }
+
 QString Application::unknownErrorText()
 {
     return QStringLiteral("Ocorreu um erro inesperado.");
@@ -56,7 +58,7 @@ void Application::showException(std::exception_ptr failure)
     } catch (...) {
         text = unknownErrorText();
     }
-    MessageBoxes::instance().error(activeWindow(), applicationDisplayName(), text);
+    MessageBoxes::instance().error(activeWindow(), programName(), text);
 }
 
 void Application::setTestLocale()

@@ -15,6 +15,12 @@ public:
     Application(int &argc, char **argv);
     ~Application() override;
 
+    // The program's name, the caption of the standard error box. It is not made the
+    // toolkit's display name, which the toolkit would append to every window title
+    // (" — name" on X11, " - name" on Windows): a dialog is titled by its own caption.
+    static void setProgramName(const QString &name);
+    static QString programName() { return applicationName(); }
+
     // Every exception that leaves an event handler ends here: the silent abort
     // is dropped, anything else goes to the standard error box.
     bool notify(QObject *receiver, QEvent *event) override;

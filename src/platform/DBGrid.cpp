@@ -160,6 +160,13 @@ DBGridColumn *DBGrid::column(const QString &name) const { return m_model->column
 DBGridColumn *DBGrid::column(int index) const { return m_model->column(index); }
 int DBGrid::columnIndex(const QString &name) const { return m_model->columnIndex(name); }
 
+int DBGrid::textRoom(int column) const
+{
+    // The cells keep this margin on either side (DBGridDelegate::paint).
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return columnWidth(column) - 2 * margin;
+}
+
 void DBGrid::setOptions(Options options)
 {
     m_options = options;
@@ -459,6 +466,8 @@ void DBGrid::writePendingEditor()
     QVariant value;
     if (!editor || !f || !m_delegate->editedValue(editor, &value))
         return;
+    if (const DBGridColumn *c = m_model->column(cur.column()); c && c->valueCheck())
+        c->valueCheck()(value);
     if (set->State() != DataSetState::Edit && set->State() != DataSetState::Insert) {
         // A command or a move while a changed value sits in the editor: it is an edit
         // of the record, posted with the move like any other (a typed price is never lost).

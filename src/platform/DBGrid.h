@@ -45,6 +45,8 @@ public:
     DBGridColumn *column(const QString &name) const;   // nullptr when there is none
     DBGridColumn *column(int index) const;
     int columnIndex(const QString &name) const;
+    // Pixels left for the text of a cell of `column`, as the cells lay it out.
+    int textRoom(int column) const;
 
     void setOptions(Options options);
     Options options() const { return m_options; }

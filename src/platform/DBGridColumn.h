@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <QVariant>
+
 #include <functional>
 #include <optional>
 
@@ -66,6 +68,10 @@ public:
     // Repaints the column's cells; so does DBGridModel::refreshColumn when what the
     // function reads changes elsewhere.
     DBGridColumn *setCellLook(DBGridCellLookFn look);
+    // Runs before a value typed into the column reaches its field (an unreadable text
+    // arrives as the text itself); it may refuse it by throwing, after its own message.
+    DBGridColumn *setValueCheck(std::function<void(const QVariant &value)> check);
+    const std::function<void(const QVariant &)> &valueCheck() const { return m_valueCheck; }
 
 private:
     friend class DBGridModel;
@@ -92,6 +98,7 @@ private:
     std::optional<QFont> m_titleFont;
     QColor m_titleColor;
     DBGridCellLookFn m_cellLook;
+    std::function<void(const QVariant &)> m_valueCheck;
 };
 
 } // namespace tavo

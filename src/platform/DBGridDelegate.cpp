@@ -53,13 +53,29 @@ protected:
 
 // ---------------------------------------------------------------- CurrencyValidator
 
+void CurrencyValidator::separators(const QString &input, QString *point, QString *group)
+{
+    // With both signs typed, the last one is the decimal point whatever the regional
+    // settings say: "1.234,56" and "1,234.56" are the same price.
+    const qsizetype dot = input.lastIndexOf(u'.');
+    const qsizetype comma = input.lastIndexOf(u',');
+    if (dot >= 0 && comma >= 0) {
+        *point = dot > comma ? QStringLiteral(".") : QStringLiteral(",");
+        *group = dot > comma ? QStringLiteral(",") : QStringLiteral(".");
+        return;
+    }
+    const QLocale loc;
+    *point = loc.decimalPoint();
+    *group = loc.groupSeparator();
+}
+
 QValidator::State CurrencyValidator::validate(QString &input, int &) const
 {
     if (input.isEmpty())
         return Acceptable;
     const QLocale loc;
-    const QString point = loc.decimalPoint();
-    const QString group = loc.groupSeparator();
+    QString point, group;
+    separators(input, &point, &group);
     const QString minus = loc.negativeSign();
     int i = input.startsWith(minus) ? int(minus.size()) : 0;
     int decimals = -1;  // -1: no decimal point yet
@@ -73,13 +89,13 @@ QValidator::State CurrencyValidator::validate(QString &input, int &) const
         if (input[i].isDigit()) {
             digits = true;
             if (decimals >= 0 && ++decimals > m_decimals)
-                return Invalid;
+                return couldBeGrouped(input) ? Intermediate : Invalid;
             if (decimals < 0)
                 ++run;
             ++i;
         } else if (input.mid(i).startsWith(point)) {
             if (decimals >= 0 || m_decimals == 0)
-                return Invalid;
+                return couldBeGrouped(input) ? Intermediate : Invalid;
             if (grouped && run != 3)
                 groupsOk = false;
             decimals = 0;
@@ -122,13 +138,55 @@ bool CurrencyValidator::parse(const QString &text, double *value)
 {
     const QLocale loc;
     QString t = text.trimmed();
-    if (!loc.groupSeparator().isEmpty())
-        t.remove(loc.groupSeparator());
+    QString point, group;
+    separators(t, &point, &group);
+    if (!group.isEmpty())
+        t.remove(group);
     if (t.isEmpty())
         return false;
     bool ok = false;
-    *value = loc.toDouble(t, &ok);
+    if (point == loc.decimalPoint()) {
+        *value = loc.toDouble(t, &ok);
+    } else {
+        t.replace(point, QStringLiteral("."));
+        t.replace(loc.negativeSign(), QStringLiteral("-"));
+        *value = QLocale::c().toDouble(t, &ok);
+    }
     return ok;
+}
+
+bool CurrencyValidator::couldBeGrouped(const QString &input)
+{
+    // "1,234,5" under Brazilian settings may still become "1,234,567.50": its one sign,
+    // typed more than once, then only groups thousands. Whole groups of three between
+    // the signs, a group of at most three being typed after the last.
+    const bool dot = input.contains(u'.'), comma = input.contains(u',');
+    if (dot == comma)
+        return false;
+    QString t = input;
+    if (t.startsWith(QLocale().negativeSign()))
+        t.remove(0, QLocale().negativeSign().size());
+    const QStringList parts = t.split(dot ? u'.' : u',');
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &p = parts[i];
+        for (QChar c : p)
+            if (!c.isDigit())
+                return false;
+        const bool first = i == 0, last = i == parts.size() - 1;
+        if (first ? (p.isEmpty() || p.size() > 3) : last ? p.size() > 3 : p.size() != 3)
+            return false;
+    }
+    return parts.size() > 2;
+}
+
+bool CurrencyValidator::readsAsTyped(const QString &text) const
+{
+    QString t = text;
+    int pos = 0;
+    if (validate(t, pos) == Acceptable)
+        return true;
+    fixup(t);
+    return validate(t, pos) == Acceptable;
 }
 
 QString CurrencyValidator::editText(double value, int decimals)
@@ -183,6 +241,36 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     return w;
 }
 
+bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // A currency text that cannot be read as a number would be dropped without a word
+    // when the cell is left (and Tab would do nothing): it goes to the field instead,
+    // whose check refuses it with its message and keeps the editor open.
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    if (edit && DBGridEditor(edit->property(kKind).toInt()) == DBGridEditor::Currency) {
+        const auto *validator = qobject_cast<const CurrencyValidator *>(edit->validator());
+        const bool unreadable = validator && !edit->text().trimmed().isEmpty() && !validator->readsAsTyped(edit->text());
+        if (unreadable) {
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent *>(event)->key();
+                if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                    emit commitData(edit);
+                    emit closeEditor(edit, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+                    return true;
+                }
+            } else if (event->type() == QEvent::FocusOut) {
+                QWidget *now = QApplication::focusWidget();
+                if (now != edit && !edit->isAncestorOf(now)) {
+                    emit commitData(edit);
+                    emit closeEditor(edit, NoHint);
+                    return true;
+                }
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void DBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     // The row is shown again on every change of the record (a field written by
@@ -220,9 +308,18 @@ bool DBGridDelegate::editedValue(QWidget *editor, QVariant *value) const
         return false;
     if (kind == DBGridEditor::Currency) {
         double d;
+        QString t = text;
+        const auto *validator = qobject_cast<const CurrencyValidator *>(static_cast<QLineEdit *>(editor)->validator());
+        if (validator && !t.trimmed().isEmpty()) {
+            int pos = 0;
+            if (!validator->readsAsTyped(t))
+                t = QString();  // not a number as typed: the text goes to the field as it is
+            else if (validator->validate(t, pos) != QValidator::Acceptable)
+                validator->fixup(t);
+        }
         if (text.trimmed().isEmpty())
             *value = QVariant();
-        else if (CurrencyValidator::parse(text, &d))
+        else if (!t.isEmpty() && CurrencyValidator::parse(t, &d))
             *value = d;
         else
             *value = text;  // let the field refuse it with its own message

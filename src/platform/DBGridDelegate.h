@@ -19,6 +19,13 @@ public:
     static bool parse(const QString &text, double *value);
     // How the editor shows a stored value.
     static QString editText(double value, int decimals);
+    // The decimal point and the thousands separator of a typed text: the regional ones,
+    // unless both "." and "," are in it, when the last one is the decimal point.
+    static void separators(const QString &input, QString *point, QString *group);
+    // A text with one separator typed twice that may still turn out to group thousands.
+    static bool couldBeGrouped(const QString &input);
+    // Whether the text is a number as it stands or once fixed up.
+    bool readsAsTyped(const QString &text) const;
 
 private:
     int m_decimals;
@@ -33,6 +40,7 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
     // Text is laid out once per cell here, where the style would lay it out three
     // times (size, layout, elision); sizeHint() measures it the same way, so that

@@ -38,6 +38,12 @@ DBGridColumn *DBGridColumn::setCellLook(DBGridCellLookFn look)
     return this;
 }
 
+DBGridColumn *DBGridColumn::setValueCheck(std::function<void(const QVariant &)> check)
+{
+    m_valueCheck = std::move(check);
+    return this;
+}
+
 DBGridColumn *DBGridColumn::setFooter(DBGridFooterKind kind, const QString &format)
 {
     m_footer = kind;
@@ -371,6 +377,8 @@ bool DBGridModel::postValue(int row, int column, const QVariant &value)
         return false;
     if (sameValue(*f, m_set->ValueAt(row, f->Index()), value))
         return false;
+    if (const DBGridColumn *c = this->column(column); c && c->valueCheck())
+        c->valueCheck()(value);
     QScopedValueRollback<bool> posting(m_posting, true);
     if (m_set->RecNo() != row)
         m_set->MoveTo(row);

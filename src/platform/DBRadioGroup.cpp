@@ -189,6 +189,17 @@ bool DBRadioGroup::eventFilter(QObject *watched, QEvent *event)
             || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
         if (changes && !m_link->canModify())
             return true;
+        // An arrow chooses the next or the previous item, round the group, chosen or not.
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+            const int n = int(m_buttons.size());
+            const int from = int(m_buttons.indexOf(b));
+            const int to = (from + (key == Qt::Key_Down || key == Qt::Key_Right ? 1 : n - 1)) % n;
+            clicked(to);
+            if (m_index == to)
+                m_buttons.at(to)->setFocus(key == Qt::Key_Up || key == Qt::Key_Left ? Qt::BacktabFocusReason
+                                                                                    : Qt::TabFocusReason);
+            return true;
+        }
         break;
     }
     case QEvent::FocusIn:

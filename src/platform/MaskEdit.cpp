@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace tavo {
 
@@ -42,7 +43,7 @@ void MaskEdit::setEditMask(const QString &mask)
         return;
     const QString stored = storedText();
     m_maskText = mask;
-    m_mask = EditMask::parse(mask);
+    m_mask = EditMask::parseFor(mask, stored);
     if (isMasked() && maxLength() != 32767)
         setMaxLength(32767);
     setStoredText(stored);
@@ -56,6 +57,8 @@ QString MaskEdit::storedText() const
 void MaskEdit::setStoredText(const QString &stored)
 {
     QString t;
+    if (!m_maskText.isEmpty())
+        m_mask = EditMask::parseFor(m_maskText, stored);
     if (!isMasked() || !(m_blankWhenEmpty && stored.isEmpty()))
         t = m_mask.formatStored(stored);
     if (t != text())
@@ -88,9 +91,37 @@ void MaskEdit::setMaskedText(const QString &t, int cursor)
     setCursorPosition(cursor);
 }
 
+bool MaskEdit::steppedOverLiteral(int at, QChar c) const
+{
+    for (int i = qMin(at, m_mask.length()) - 1; i >= 0 && m_mask.isLiteral(i); --i)
+        if (m_mask.places.at(i).literal == c)
+            return true;
+    return false;
+}
+
+bool MaskEdit::widen(QString &t, int *cursor)
+{
+    const QStringList alts = EditMask::alternatives(m_maskText);
+    const QString stored = m_mask.storedFromEdit(t);
+    for (const QString &alt : alts) {
+        const EditMask m = EditMask::parse(alt);
+        if (m.storedRoom() <= m_mask.storedRoom())
+            continue;
+        m_mask = m;
+        t = m_mask.formatStored(stored);
+        // On after the last character typed so far.
+        int at = 0;
+        for (int i = 0; i < stored.size(); ++i)
+            at = m_mask.nextInput(at) + 1;
+        *cursor = at;
+        return true;
+    }
+    return false;
+}
+
 void MaskEdit::typeMasked(const QString &chars)
 {
-    const int len = m_mask.length();
+    int len = m_mask.length();
     QString t = layoutText();
     int cur = text().isEmpty() ? 0 : cursorPosition();
     int selFrom = -1, selTo = -1;
@@ -113,8 +144,19 @@ void MaskEdit::typeMasked(const QString &chars)
             selFrom = -1;
             continue;
         }
-        const int p = m_mask.nextInput(at);
+        // ...and so does one of the literals the cursor has just been moved past, as
+        // when "(48) 3333-4444" is typed whole: it must not take the next place.
+        if (selFrom < 0 && steppedOverLiteral(at, c))
+            continue;
+        int p = m_mask.nextInput(at);
         QChar converted;
+        if (p >= len && selFrom < 0 && widen(t, &cur)) {
+            // The longer form takes the value as typed so far and this character next.
+            len = m_mask.length();
+            next = t;
+            at = cur;
+            p = m_mask.nextInput(at);
+        }
         if (p >= len || p >= next.size() || !m_mask.accepts(p, c, &converted)) {
             if (!beeped && chars.size() == 1)
                 QApplication::beep();
@@ -358,6 +400,23 @@ void MaskEdit::textEditedElsewhere(const QString &t)
     userChanged();
 }
 
+void MaskEdit::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    // A click past what is typed puts the caret on the first empty place, where typing
+    // goes on, not past the mask's last place, where it would go nowhere.
+    if (!isMasked() || e->button() != Qt::LeftButton || (e->modifiers() & Qt::ShiftModifier) || hasSelectedText())
+        return;
+    const QString t = layoutText();
+    int end = 0;   // just after the last filled place
+    for (int i = 0; i < m_mask.length() && i < t.size(); ++i)
+        if (!m_mask.isLiteral(i) && t.at(i) != m_mask.blank && t.at(i) != u' ')
+            end = i + 1;
+    const int first = m_mask.nextInput(end);
+    if (first < m_mask.length() && cursorPosition() > first)
+        setCursorPosition(first);
+}
+
 void MaskEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
@@ -373,6 +432,9 @@ void MaskEdit::focusInEvent(QFocusEvent *e)
 void MaskEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    // A value cut back to a shorter form is shown in that form once left.
+    if (m_maskText.contains(u'|') && !(e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason))
+        setStoredText(storedText());
     m_away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
 }
 

@@ -17,7 +17,8 @@ class MaskEdit : public QLineEdit {
 public:
     explicit MaskEdit(QWidget *parent = nullptr);
 
-    // "" for none. The text keeps its stored value under the new mask.
+    // "" for none. The text keeps its stored value under the new mask. Alternatives
+    // ("|") follow the value's length; typing past a full one moves to the next.
     void setEditMask(const QString &mask);
     const QString &editMaskText() const { return m_maskText; }
     const EditMask &editMask() const { return m_mask; }
@@ -40,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
     // Asked before a change by the user; false refuses it.
@@ -54,6 +56,10 @@ protected:
 private:
     bool changeKey(QKeyEvent *event) const;
     void typeMasked(const QString &chars);
+    // c is one of the literals that stand right before `at`.
+    bool steppedOverLiteral(int at, QChar c) const;
+    // Moves a full text to the next longer alternative of the mask; false when none.
+    bool widen(QString &t, int *cursor);
     void clearMasked(bool backwards);
     void pasteMasked();
     void cutMasked();

@@ -13,7 +13,12 @@ MessageBoxes *g_installed = nullptr;
 // "Sim", "Não" and "OK" even where the pt_BR catalogue is missing.
 int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool yesNo)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    // A carriage return alone breaks the line, as the texts of the program mean it
+    // ("Erro ao salvar arquivo físico" and the reason); Qt would draw it as a blank.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, caption, shown, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     if (yesNo) {
         QAbstractButton *yes = box.addButton(QMessageBox::Yes);

@@ -245,6 +245,7 @@ void ProposalReport::QuickRep1BeforePrint()
     // The item sheet must not follow the walk, nor stay where it ended.
     RecordSet &c = *m_proposal.QComercial;
     double total = 0;
+    m_primeiro.clear();
     if (c.Active()) {
         c.DisableControls();
         struct Resume {
@@ -252,6 +253,18 @@ void ProposalReport::QuickRep1BeforePrint()
             ~Resume() { set.EnableControls(); }
         } resume{c};
         const RecordSet::Bookmark mark = c.GetBookmark();
+        // The procurement and its terms as the first item carries them, whatever the
+        // priced-only filter lets through (nothing, it may be).
+        const bool filtered = c.Filtered();
+        if (filtered)
+            c.SetFiltered(false);
+        for (const char *f : {"DESCTIPOLICITACAO", "NUMEROLICITACAO", "EXERCICIO", "TIPO", "PRAZOENTREGA"}) {
+            const Field *field = c.FieldByName(QString::fromLatin1(f));
+            m_primeiro.insert(QString::fromLatin1(f),
+                              c.IsEmpty() ? QString() : Field::TextOf(field->DataType(), c.ValueAt(0, field->Index())));
+        }
+        if (filtered)
+            c.SetFiltered(true);
         for (c.First(); !c.Eof(); c.Next())
             total += itemValue(c);
         if (mark)
@@ -263,12 +276,13 @@ void ProposalReport::QuickRep1BeforePrint()
     FTotalLote = 0;
 }
 
+QString ProposalReport::DoPrimeiroItem(const char *field) const { return m_primeiro.value(QString::fromLatin1(field)); }
+
 void ProposalReport::QRBand1BeforePrint()
 {
-    const RecordSet &c = *m_proposal.QComercial;
-    const QString licitacao = text(c, "DESCTIPOLICITACAO") + QStringLiteral("  ") + text(c, "NUMEROLICITACAO")
-        + QStringLiteral(" / ") + text(c, "EXERCICIO");
-    if (c.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1) {
+    const QString licitacao = DoPrimeiroItem("DESCTIPOLICITACAO") + QStringLiteral("  ") + DoPrimeiroItem("NUMEROLICITACAO")
+        + QStringLiteral(" / ") + DoPrimeiroItem("EXERCICIO");
+    if (InteiroOuZero(DoPrimeiroItem("TIPO")) == 1) {
         QRLLicitacao->setText(licitacao);
         QRLabel1->setText(QString());
         QRLabel14->setText(kValorCotacao);
@@ -301,7 +315,8 @@ void ProposalReport::QRBand4BeforePrint()
     const RecordSet &c = *m_proposal.QComercial;
     const RecordSet &cab = *m_proposal.QCabecalho;
 
-    const QString prazo = text(c, "PRAZOENTREGA");
+    // No item printed (all filtered out): the term of the first item.
+    const QString prazo = c.IsEmpty() ? DoPrimeiroItem("PRAZOENTREGA") : text(c, "PRAZOENTREGA");
     const int dias = InteiroOuZero(prazo);
     QRLPrazoMaxMaterial->setText(dias >= 2   ? prazo + QStringLiteral(" Dias")
                                  : dias == 1 ? prazo + QStringLiteral(" Dia")

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDocument.h"
 
+#include <QHash>
 #include <QString>
 
 class QWidget;
@@ -47,11 +48,14 @@ private:
     void build();
     // The terms of the last printed item, else those of the first item.
     QString FormaPagto() const;
+    // A field of the first item with no filter, as the report started.
+    QString DoPrimeiroItem(const char *field) const;
 
     Proposal &m_proposal;
     bool m_omitEntity;
     double &vLote;
     double &FTotalLote;
+    QHash<QString, QString> m_primeiro;
 
     RecordSetReportSource m_comercial;
     RecordSetReportSource m_cabecalho;

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -111,6 +112,10 @@ void TFrm_Pesquisa::build()
     Fechar->setObjectName(QStringLiteral("Fechar"));
     Fechar->setGeometry(19, 7, 30, 28);
     connect(Fechar, &QToolButton::clicked, this, [this] { FecharClick(Fechar); });
+    // The hint promises it: F4 closes, wherever the focus is in the dialog.
+    auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    f4->setContext(Qt::WindowShortcut);
+    connect(f4, &QShortcut::activated, this, [this] { FecharClick(Fechar); });
 
     setTabOrder(Edit1, DBGrid1);
 }

@@ -5,17 +5,25 @@
 #include "data/Exceptions.h"
 #include "data/RecordSet.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QSet>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace tavo {
 
 namespace {
 
 const QString kKeyFields = QStringLiteral("LOTE;ORDEM;GRUPO;ITEMTECNICA;PONTUACAO");
+
+// Places of the option buttons in the group box.
+constexpr int kLeft = 15, kFirstTop = 20, kStep = 25, kHeight = 17;
+// The scrolling pane, when there is one: inside the frame, below the caption.
+constexpr int kFrame = 2, kPaneTop = 16;
 
 // Keeps bound views quiet during a walk; one refresh at the end.
 class ControlsOff {
@@ -60,6 +68,7 @@ TechnicalOptions::TechnicalOptions(QWidget *owner, QComboBox *ComboBox1, QComboB
     , m_groupBox(GroupBox1)
     , m_set(QTecnica)
 {
+    m_groupBox->installEventFilter(this);
     // activated() is the user's pick; entries selected from code raise nothing.
     connect(m_combo1, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox1Change(m_combo1); }); });
     connect(m_combo2, &QComboBox::activated, this, [this] { Application::runHandler([this] { ComboBox2Change(m_combo2); }); });
@@ -258,7 +267,7 @@ void TechnicalOptions::MostraResposta()
     }
 
     const bool single = options.size() == 1;
-    int top = 20;
+    int top = kFirstTop;
     for (const Option &o : std::as_const(options)) {
         auto *b = new QRadioButton(m_groupBox);
         m_opcoes = b;
@@ -270,12 +279,15 @@ void TechnicalOptions::MostraResposta()
                 m_opcoes = nullptr;
         });
         b->setAutoExclusive(true);
-        b->setGeometry(15, top, 400, 17);
+        b->setGeometry(kLeft, top, 400, kHeight);
         b->setChecked(false);
         // A lone option is written by a double-click; a single click only ticks it on screen.
-        if (single)
-            b->installEventFilter(this);
-        else
+        // Alone in an exclusive group it cannot be unticked, so no click undoes the tick.
+        if (single) {
+            auto *group = new QButtonGroup(b);
+            group->setExclusive(true);
+            group->addButton(b);
+        } else
             // A tick, from the user or from code, is the click; re-clicking the ticked one is not.
             connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
                 if (on)
@@ -284,18 +296,88 @@ void TechnicalOptions::MostraResposta()
         b->setText(o.caption);
         b->setObjectName(QStringLiteral("x") + o.pontuacao);
         b->setVisible(true);
-        top += 25;
+        top += kStep;
         if (o.marcada)
             b->setChecked(true);  // unticks an earlier one; writes nothing yet
+        b->installEventFilter(this);
+    }
+    arrangeOptions();
+    // On the tab the options come first, then the four selectors.
+    QWidget *previous = m_groupBox;
+    for (QRadioButton *b : std::as_const(m_buttons)) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+    for (QComboBox *c : {m_combo1, m_combo2, m_combo3, m_combo4}) {
+        QWidget::setTabOrder(previous, c);
+        previous = c;
     }
     m_executaGrava = true;
 }
 
+void TechnicalOptions::arrangeOptions()
+{
+    // The options stand where they always stood, in the group box; when there are more
+    // than its height shows they go into a scrolling pane at the same places.
+    const int bottom = m_buttons.isEmpty() ? 0 : kFirstTop + kStep * int(m_buttons.size() - 1) + kHeight;
+    const bool scroll = bottom > m_groupBox->height() - kFrame;
+    if (!scroll) {
+        for (QRadioButton *b : std::as_const(m_buttons))
+            if (b->parentWidget() != m_groupBox) {
+                const QPoint at = b->mapTo(m_groupBox, QPoint(0, 0));
+                b->setParent(m_groupBox);
+                b->move(at);
+                b->show();
+            }
+        if (m_scroll)
+            m_scroll->hide();
+        return;
+    }
+    if (!m_scroll) {
+        m_scroll = new QScrollArea(m_groupBox);
+        m_scroll->setObjectName(QStringLiteral("scrollOpcoes"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_scroll->setWidgetResizable(false);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        auto *pane = new QWidget;
+        pane->setAutoFillBackground(false);
+        m_scroll->setWidget(pane);
+    }
+    // The pane starts below the caption, so a button keeps its place in the box.
+    const QRect area(kFrame, kPaneTop, m_groupBox->width() - 2 * kFrame, m_groupBox->height() - kPaneTop - kFrame);
+    m_scroll->setGeometry(area);
+    QWidget *pane = m_scroll->widget();
+    pane->resize(area.width() - m_scroll->verticalScrollBar()->sizeHint().width(), bottom - kPaneTop + kFrame);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        QRadioButton *b = m_buttons[i];
+        if (b->parentWidget() != pane) {
+            b->setParent(pane);
+            b->show();
+        }
+        b->move(kLeft - kFrame, kFirstTop + kStep * i - kPaneTop);
+    }
+    m_scroll->show();
+}
+
 bool TechnicalOptions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched)
-        && m_buttons.contains(static_cast<QRadioButton *>(watched)))
+    if (watched == m_groupBox) {
+        if (event->type() == QEvent::Resize)
+            arrangeOptions();
+        return QObject::eventFilter(watched, event);
+    }
+    // A key that moves among the options keeps the focused one in view.
+    if (event->type() == QEvent::FocusIn && m_scroll && m_scroll->isVisible()
+        && m_scroll->widget()->isAncestorOf(static_cast<QWidget *>(watched)))
+        m_scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, kStep / 2);
+    if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched) && m_buttons.size() == 1
+        && m_buttons.contains(static_cast<QRadioButton *>(watched))) {
+        // The confirming double-click ticks what it writes, whatever the first click did.
+        static_cast<QRadioButton *>(watched)->setChecked(true);
         Application::runHandler([this, watched] { GravaResposta(watched); });
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -9,6 +9,7 @@
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
+class QScrollArea;
 class QWidget;
 
 namespace tavo {
@@ -67,6 +68,8 @@ private:
     // Refills `target` from the rows visible under `filter` (filter off, then on).
     void listEntries(QComboBox *target, const QString &filter, const char *numberField, const char *textField);
     void removeOptions();
+    // Places the buttons in the group box, or in a scrolling pane when they do not fit.
+    void arrangeOptions();
     static QString optionsFilter(const Keys &k);
 
     QComboBox *m_combo1;
@@ -78,6 +81,7 @@ private:
 
     QList<QRadioButton *> m_buttons;
     QRadioButton *m_opcoes = nullptr;
+    QScrollArea *m_scroll = nullptr;
     bool m_executaGrava = false;
     bool m_marksPending = false;
 };

@@ -241,7 +241,7 @@ private slots:
 
         s.boxes.answers.enqueue(true);
         s.w->ApagarClick();
-        QCOMPARE(s.writes(), writes + 5);  // one write per item
+        QCOMPARE(s.writes(), writes + 1);  // every item changed, then the files written once
         for (int r = 0; r < 5; ++r) {
             QCOMPARE(s.value(r, "VALORPROPOSTA"), 0.0);
             QVERIFY(!s.com().ValueAt(r, s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->Index()).isValid());
@@ -287,7 +287,12 @@ private slots:
         boxes.answers.enqueue(true);
         w.ApagarClick();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Você deseja realmente zerar a proposta técnica de todos os itens?")});
-        QVERIFY(w.technical()->MarksPending());
+        // The zeroing writes what it zeroed, as it does for the items.
+        QVERIFY(!w.technical()->MarksPending());
+        RecordSet disk(QStringLiteral("disk"), TecnicaFields());
+        disk.LoadFromFile(folder.path(files::Tecnica));
+        for (disk.First(); !disk.Eof(); disk.Next())
+            QCOMPARE(disk.FieldByName(QStringLiteral("MARCADA"))->AsString(), QStringLiteral("N"));
     }
 
     void saveChecksMoveTheFocus()

@@ -94,9 +94,17 @@ private slots:
         QTest::addColumn<int>("item");
         QTest::newRow("type without number stays open") << QVariant("J") << QVariant() << QList<bool>{false, false, false, false, false} << 1;
         QTest::newRow("nothing at all") << QVariant() << QVariant() << QList<bool>{false, false, false, false, false} << -1;
-        QTest::newRow("S keeps the radio group open") << QVariant("S") << QVariant("52998224725")
+        // "S" shows no item and the CNPJ presentation, and its number is checked as a CNPJ.
+        QTest::newRow("S keeps the radio group open") << QVariant("S") << QVariant("11222333000181")
                                                       << QList<bool>{false, true, true, true, false} << -1;
         QTest::newRow("a CPF locks") << QVariant("F") << QVariant("52998224725") << QList<bool>{true, true, true, true, false} << 0;
+        // A number that fails its check could never be put right and saved if it locked.
+        QTest::newRow("a CNPJ failing its check stays open")
+            << QVariant("J") << QVariant("11222333000182") << QList<bool>{false, false, false, false, false} << 1;
+        QTest::newRow("a CPF failing its check stays open")
+            << QVariant("F") << QVariant("52998224724") << QList<bool>{false, false, false, false, false} << 0;
+        QTest::newRow("a letter in a CPF stays open")
+            << QVariant("F") << QVariant("5299822472A") << QList<bool>{false, false, false, false, false} << 0;
     }
     void whatLocks()
     {
@@ -107,6 +115,23 @@ private slots:
         Window t(supplier(tipo, numero));
         QCOMPARE(t.locks(), locks);
         QCOMPARE(t.w->DBRadioGroup1->itemIndex(), item);
+    }
+
+    void aFileNumberFailingItsCheckCanBePutRightAndSaved()
+    {
+        Window t(supplier("J", "11222333000182"));
+        t.focus(t.w->DBEdit1);
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_End);
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_Backspace);
+        QTest::keyClicks(t.w->DBEdit1, QStringLiteral("1"));
+        QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        t.w->GravarClick();
+        QCOMPARE(t.boxes.texts(), QStringList{QStringLiteral("Informações salvas com sucesso !")});
+        Proposal reread(t.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("CNPJ_CPF"))->AsString(), QStringLiteral("11222333000181"));
     }
 
     void choosingTheTypeSwitchesMaskAndCaptions()
@@ -157,14 +182,15 @@ private slots:
         QCOMPARE(t.com().FieldByName(QStringLiteral("CNPJ_CPF"))->AsString(), QStringLiteral("11222333000181"));
     }
 
-    void typeSIsCheckedAsACpf()
+    // "S" shows the CNPJ caption and mask, so the number is checked as the CNPJ it shows.
+    void typeSIsCheckedAsTheCnpjItShows()
     {
         Window t(supplier("S", QVariant()));
         t.focus(t.w->DBEdit1);
-        QTest::keyClicks(t.w->DBEdit1, QStringLiteral("11222333000181"));  // a CNPJ is no CPF
+        QTest::keyClicks(t.w->DBEdit1, QStringLiteral("52998224725"));  // a CPF is no CNPJ
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
         QTRY_COMPARE(t.boxes.count(), 1);
-        QCOMPARE(t.boxes.last().text, QStringLiteral("CPF Inválido!"));
+        QCOMPARE(t.boxes.last().text, QStringLiteral("CNPJ Inválido!"));
     }
 
     void leavingAnEmptyNumberPostsWithoutACheck()
@@ -232,10 +258,15 @@ private slots:
 
     void lettersOnlyForACnpj()
     {
-        Window t(supplier(QVariant(), QVariant()));  // no type yet: checked as a CPF
+        Window t(supplier("F", QVariant()));
         t.focus(t.w->DBEdit1);
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("a1b2"));
         QCOMPARE(t.w->DBEdit1->storedText(), QStringLiteral("12"));
+        // No type yet: the CNPJ the window defaults to, letters and all.
+        Window u(supplier(QVariant(), QVariant()));
+        u.focus(u.w->DBEdit1);
+        QTest::keyClicks(u.w->DBEdit1, QStringLiteral("a1b2"));
+        QCOMPARE(u.w->DBEdit1->storedText(), QStringLiteral("A1B2"));
     }
 
     void aNumberInTheTechnicalFileAloneLocksNothing()

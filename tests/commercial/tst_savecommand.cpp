@@ -161,7 +161,7 @@ private slots:
         Setup s(items, {{QStringLiteral("VALIDAMARCAESP"), true}});
         QVERIFY_THROWS_EXCEPTION(EAbort, s.command().GravaProposta(true));
         QCOMPARE(s.boxes.last().text, QStringLiteral("Itens Sem Marca/Especificação. !"));
-        QCOMPARE(s.proposal->QComercial->RecNo(), 0);
+        QCOMPARE(s.proposal->QComercial->RecNo(), 2);  // on the item to complete
         // Without the rule, or with the commercial tab hidden, the same items save.
         s.screen.commercialTab = false;
         s.command().GravaProposta(true);
@@ -172,6 +172,7 @@ private slots:
     {
         QTest::addColumn<QList<QVariantMap>>("items");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("at");  // the current item afterwards: the first unpriced of the first lot named
         const QVariantMap none;
         auto item = [](int lote, int ordem, const QVariant &price) {
             QVariantMap extra = priced(1);
@@ -181,16 +182,16 @@ private slots:
                 extra.remove(QStringLiteral("VALORPROPOSTA"));
             return Item(lote, ordem, QStringLiteral("Item %1.%2").arg(lote).arg(ordem), 1, extra);
         };
-        QTest::newRow("all priced") << QList<QVariantMap>{item(1, 1, 2.0), item(1, 2, 3.0), item(2, 1, 1.0)} << "";
-        QTest::newRow("a lot all unpriced") << QList<QVariantMap>{item(1, 1, 2.0), item(2, 1, QVariant()), item(2, 2, 0.0)} << "";
-        QTest::newRow("single item lot") << QList<QVariantMap>{item(1, 1, 2.0), item(2, 1, QVariant())} << "";
+        QTest::newRow("all priced") << QList<QVariantMap>{item(1, 1, 2.0), item(1, 2, 3.0), item(2, 1, 1.0)} << "" << 0;
+        QTest::newRow("a lot all unpriced") << QList<QVariantMap>{item(1, 1, 2.0), item(2, 1, QVariant()), item(2, 2, 0.0)} << "" << 0;
+        QTest::newRow("single item lot") << QList<QVariantMap>{item(1, 1, 2.0), item(2, 1, QVariant())} << "" << 0;
         QTest::newRow("three items one missing")
             << QList<QVariantMap>{item(1, 1, 2.0), item(1, 2, QVariant()), item(1, 3, 4.0)}
-            << "No(s) Lote(s) 1, Existem Item(s) Sem Valor Preenchido(s). Verifique. !";
+            << "No(s) Lote(s) 1, Existem Item(s) Sem Valor Preenchido(s). Verifique. !" << 1;
         QTest::newRow("two lots in ascending order, zero and negative count")
             << QList<QVariantMap>{item(5, 2, -1.0), item(2, 1, 3.0), item(5, 1, 7.0), item(2, 2, 0.0), item(3, 1, 1.0),
                                   item(3, 2, 2.0)}
-            << "No(s) Lote(s) 2,5, Existem Item(s) Sem Valor Preenchido(s). Verifique. !";
+            << "No(s) Lote(s) 2,5, Existem Item(s) Sem Valor Preenchido(s). Verifique. !" << 1;
     }
     void lots()
     {
@@ -206,7 +207,8 @@ private slots:
             QCOMPARE(s.boxes.last().caption, QStringLiteral("Aviso"));
             QCOMPARE(s.boxes.last().text, message);
         }
-        QCOMPARE(s.proposal->QComercial->RecNo(), 0);
+        QFETCH(int, at);
+        QCOMPARE(s.proposal->QComercial->RecNo(), at);
     }
 
     void aFailedWriteIsTheProgramsError()

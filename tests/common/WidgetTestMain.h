@@ -9,7 +9,7 @@
     int main(int argc, char **argv)                                              \
     {                                                                            \
         tavo::Application app(argc, argv);                                       \
-        app.setApplicationDisplayName(QStringLiteral("Quiravel"));               \
+        tavo::Application::setProgramName(QStringLiteral("Quiravel"));          \
         tavo::Application::setTestLocale();                                      \
         TestClass t;                                                             \
         return QTest::qExec(&t, argc, argv);                                     \

@@ -45,7 +45,7 @@ private slots:
 
 void TestApplication::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Quiravel"));
+    Application::setProgramName(QStringLiteral("Quiravel"));
 }
 
 void TestApplication::queuedFailure_data()

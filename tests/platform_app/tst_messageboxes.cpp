@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +21,8 @@ private slots:
     void realBoxes_data();
     void realBoxes();
     void scripted();
+    void aCarriageReturnBreaksTheLine_data();
+    void aCarriageReturnBreaksTheLine();
 };
 
 void TestMessageBoxes::realBoxes_data()
@@ -124,6 +127,40 @@ void TestMessageBoxes::scripted()
         QCOMPARE(boxes.texts().first(), QStringLiteral("CNPJ Inválido!"));
     }
     QCOMPARE(&MessageBoxes::instance(), before);
+}
+
+void TestMessageBoxes::aCarriageReturnBreaksTheLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    const QString first = QStringLiteral("Erro ao salvar arquivo físico");
+    const QString second = QStringLiteral("Não foi possível gravar \"Comercial.xml\"");
+    QTest::newRow("carriage return") << first + QChar(13) + second << QStringList{first, second};
+    QTest::newRow("carriage return and line feed") << first + QStringLiteral("\r\n") + second << QStringList{first, second};
+    QTest::newRow("line feed") << first + QChar(10) + second << QStringList{first, second};
+}
+
+// What the label of the real box lays out, line by line.
+void TestMessageBoxes::aCarriageReturnBreaksTheLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QStringList seen;
+    int height = 0, lineHeight = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            seen = label->text().split(QLatin1Char('\n'));
+            height = label->height();
+            lineHeight = label->fontMetrics().lineSpacing();
+        }
+        box->buttons().first()->click();
+    });
+    QtMessageBoxes().error(nullptr, QStringLiteral("Quiravel"), text);
+    QCOMPARE(seen, lines);
+    QVERIFY(height >= 2 * lineHeight);
 }
 
 QTEST_MAIN(TestMessageBoxes)

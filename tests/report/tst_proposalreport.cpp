@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QtMath>
 #include <QtTest>
 
 using namespace tavo;
@@ -154,12 +155,15 @@ private slots:
 
     void omitEntityOnAndOffAgain();
     void quotationThenNormalGeneration();
+    void nothingPricedKeepsTitleAndTerms_data();
+    void nothingPricedKeepsTitleAndTerms();
     void numbersPrintWithTheirMasks_data();
     void numbersPrintWithTheirMasks();
     void longTextsGrowWrapOrClip();
     void captionsFitAndFontsResolve();
 
     void previewProposesThePdfInTheProposalFolder();
+    void previewLaysTextOutAsThePage();
     void exampleProposalAsPdf_data();
     void exampleProposalAsPdf();
 };
@@ -485,6 +489,34 @@ void TestProposalReport::quotationThenNormalGeneration()
         QCOMPARE(hit.item.color, QColor(Qt::black));
 }
 
+// "Imprimir somente itens com valor" with nothing priced: the title and the summary come
+// from the first item, not from the empty set the filter leaves.
+void TestProposalReport::nothingPricedKeepsTitleAndTerms_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("titulo");   // "" when the line does not print
+    QTest::addColumn<QString>("licitacao");
+    QTest::newRow("commercial proposal") << 0 << "PROPOSTA COMERCIAL" << "Licitação: Pregão Presencial  12 / 2026";
+    QTest::newRow("quotation") << 1 << "" << "Pregão Presencial  12 / 2026";
+}
+
+void TestProposalReport::nothingPricedKeepsTitleAndTerms()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, titulo);
+    QFETCH(QString, licitacao);
+    const QVariantMap extra{{"TIPO", tipo}, {"PRAZOENTREGA", 30}};
+    Setup s({Item(1, 1, "A", 1, extra), Item(1, 2, "B", 1, extra)});
+    s.pricedOnly();
+    const ReportDocument doc = s.generate();
+    QCOMPARE(sequence(doc), QString("TS"));
+    QCOMPARE(textOf(doc, "QRLabel1"), titulo);
+    QCOMPARE(textOf(doc, "QRLLicitacao"), licitacao);
+    QCOMPARE(textOf(doc, "QRLPrazoMaxMaterial"), QString("30 Dias"));
+    QCOMPARE(textOf(doc, "QRLabel5"), QString("0,0000"));
+    QVERIFY(s.comercial().Filtered());
+}
+
 void TestProposalReport::numbersPrintWithTheirMasks_data()
 {
     QTest::addColumn<QString>("tipo");
@@ -597,6 +629,47 @@ void TestProposalReport::previewProposesThePdfInTheProposalFolder()
     QCOMPARE(proposed, s.folder.path("Proposta Comercial.pdf"));
     QCOMPARE(pages, 2);
     QCOMPARE(total, QString("4.256,7340"));
+}
+
+// At the zoom the preview opens with, a description ends inside its box as on paper,
+// never over the "Unidade" column beside it.
+void TestProposalReport::previewLaysTextOutAsThePage()
+{
+    QList<QVariantMap> rows;
+    const QStringList words = {"Caneta esferográfica azul, ponta média, corpo sextavado transparente",
+                               "Papel sulfite A4 branco, 75 g/m², caixa com dez resmas de quinhentas folhas",
+                               "Grampeador de mesa metálico para até vinte e cinco folhas, com extrator"};
+    for (int i = 0; i < 12; ++i)
+        rows << Item(1, i + 1, repeat(words.at(i % 3), 3), 1, priced(1, {{"UNIDADE", QString()}}));
+    Setup s(rows);
+    ReportPreview preview(s.generate());
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.fitsWindow());
+    const qreal dpm = preview.zoomFactor() * preview.logicalDpiX() / 25.4;
+    const QImage page = ReportPainter::renderPage(preview.document(), 0, dpm).convertToFormat(QImage::Format_RGB32);
+    const auto boxes = preview.document().find("QRDBText10");
+    QVERIFY(boxes.size() >= 6);
+    int inkNearTheEnd = 0;
+    for (const auto &hit : boxes) {
+        if (hit.page != 0)
+            continue;
+        const QRectF r = hit.item.rectMm;
+        const int top = qCeil(r.top() * dpm), bottom = qFloor(r.bottom() * dpm);
+        auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+        // From half a millimetre past the box to the middle of the empty unit column.
+        for (int y = top; y < bottom; ++y)
+            for (int x = qCeil((r.right() + 0.5) * dpm); x < qFloor((r.right() + 10) * dpm); ++x)
+                QVERIFY2(!dark(x, y), qPrintable(QStringLiteral("ink at %1 mm, %2 mm past the description")
+                                                     .arg(x / dpm, 0, 'f', 1).arg(x / dpm - r.right(), 0, 'f', 1)));
+        for (int y = top; y < bottom; ++y)
+            for (int x = qFloor((r.right() - 8) * dpm); x < qFloor(r.right() * dpm); ++x)
+                inkNearTheEnd += dark(x, y);
+    }
+    QVERIFY(inkNearTheEnd > 0);  // the lines do reach the end of their box
+    const QString dir = qEnvironmentVariable("QUIRAVEL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(preview.grab().save(dir + QStringLiteral("/previa-zoom-inicial.png")));
 }
 
 void TestProposalReport::exampleProposalAsPdf_data()

@@ -301,6 +301,9 @@ void TestSearch::closing_data()
     // Fechar takes no focus; the window's close does not leave the field.
     QTest::newRow("Fechar") << S("Fechar") << S("1/2");
     QTest::newRow("window close") << S("close") << S("1/2");
+    // F4, as the hint of Fechar says, from the field or from the grid.
+    QTest::newRow("F4 in the field") << S("F4") << S("1/2");
+    QTest::newRow("F4 in the grid") << S("F4 grid") << S("1/2");
     // The click into the grid leaves the field, which searches the prompt first.
     QTest::newRow("double-click below the rows") << S("dblclick") << S("2/3");
 }
@@ -318,6 +321,13 @@ void TestSearch::closing()
         QTest::mouseClick(d->Fechar, Qt::LeftButton);
     else if (how == QLatin1String("close"))
         QVERIFY(d->close());
+    else if (how == QLatin1String("F4"))
+        QTest::keyClick(d->Edit1, Qt::Key_F4);
+    else if (how == QLatin1String("F4 grid")) {
+        d->Edit1->clear();  // leaving the emptied field searches nothing
+        d->DBGrid1->setFocus();
+        QTest::keyClick(d->DBGrid1, Qt::Key_F4);
+    }
     else
         QTest::mouseDClick(d->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, d->DBGrid1->viewport()->height() - 5));
     QVERIFY(freed(d));
@@ -336,7 +346,6 @@ void TestSearch::keys_data()
     QTest::newRow("Enter in the grid stays there") << S("grid") << int(Qt::Key_Return) << S("grid");
     QTest::newRow("Escape in the field") << S("field") << int(Qt::Key_Escape) << S("field");
     QTest::newRow("Escape to the dialog") << S("dialog") << int(Qt::Key_Escape) << S("dialog");
-    QTest::newRow("F4 in the grid") << S("grid") << int(Qt::Key_F4) << S("grid");
 }
 
 void TestSearch::keys()

@@ -162,6 +162,17 @@ struct Tab {
 void click(QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
 void doubleClick(QRadioButton *b) { QTest::mouseDClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
 
+// A double-click as the window system delivers it: a whole click, then the second
+// press as a double-click event, then its release.
+void userDoubleClick(QRadioButton *b)
+{
+    const QPoint at(6, b->height() / 2);
+    QTest::mousePress(b, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, at);
+}
+
 QRadioButton *button(const Tab &tab, const char *name)
 {
     for (QRadioButton *b : tab.buttons())
@@ -189,6 +200,8 @@ private slots:
     void clickWritesTheWholeItem();
     void clickingTheTickedOneWritesNothing();
     void singleOptionNeedsDoubleClick();
+    void singleOptionNeverUnticks_data();
+    void singleOptionNeverUnticks();
     void severalMarkedShowOnlyTheLast();
     void marksSurviveSelectorChanges();
     void marksReachFileAndCancelDropsThem();
@@ -457,6 +470,36 @@ void TstTechnical::singleOptionNeedsDoubleClick()
     Tab::pick(tab.c2, 1);
     QCOMPARE(tab.captions(), QStringList{"Macia (1)"});
     QCOMPARE(tab.screen(), QStringLiteral("x1:1"));
+}
+
+void TstTechnical::singleOptionNeverUnticks_data()
+{
+    // c: a click, d: a double-click; on the lone option Prazo / Entrega, stored "N".
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("click") << "c" << "N";
+    QTest::newRow("double-click") << "d" << "S";
+    QTest::newRow("click, double-click") << "cd" << "S";
+    QTest::newRow("click, click") << "cc" << "N";
+    QTest::newRow("double-click, click") << "dc" << "S";
+    QTest::newRow("double-click, double-click") << "dd" << "S";
+}
+
+void TstTechnical::singleOptionNeverUnticks()
+{
+    QFETCH(QString, clicks);
+    QFETCH(QString, mark);
+    Tab tab(kStandard);
+    tab.start();
+    Tab::pick(tab.c3, 1);
+    for (QChar c : clicks) {
+        if (c == QLatin1Char('c'))
+            click(button(tab, "x1"));
+        else
+            userDoubleClick(button(tab, "x1"));
+        QCOMPARE(tab.screen(), QStringLiteral("x1:1"));
+    }
+    QCOMPARE(tab.mark(1, 1, 2, 1, 1), mark);
 }
 
 void TstTechnical::severalMarkedShowOnlyTheLast()

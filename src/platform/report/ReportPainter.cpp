@@ -1,5 +1,6 @@
 #include "ReportPainter.h"
 
+#include "ReportText.h"
 #include "data/Exceptions.h"
 
 #include <QFileInfo>
@@ -47,13 +48,23 @@ void paintItem(QPainter &painter, const ReportItem &item, qreal dpm)
     painter.save();
     if (item.clip)
         painter.setClipRect(box, Qt::IntersectClip);
-    painter.setFont(item.font);
+    // The lines were broken by widths measured at the layout resolution. At a screen's
+    // few dots per millimetre the glyphs' advances round to whole dots and a line grows
+    // past its box, so the text is set at the layout resolution and scaled to the device.
+    const qreal deviceDpi = painter.device() ? painter.device()->logicalDpiY() : dpm * 25.4;
+    const qreal layoutDpm = ReportText::kLayoutDpi / 25.4;
+    const qreal scale = dpm / layoutDpm;
+    QFont font = item.font;
+    font.setPointSizeF(item.font.pointSizeF() * ReportText::kLayoutDpi / deviceDpi);
+    painter.scale(scale, scale);
+    painter.setFont(font);
     painter.setPen(item.color);
-    const qreal lineHeight = item.lineHeightMm * dpm;
+    const QRectF layoutBox = toDevice(item.rectMm, layoutDpm);
+    const qreal lineHeight = item.lineHeightMm * layoutDpm;
     const int flags = int(item.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine
         | Qt::TextDontClip;   // clipping, where wanted, is the clip rectangle's
     for (int i = 0; i < item.lines.size(); ++i) {
-        const QRectF lineBox(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
+        const QRectF lineBox(layoutBox.left(), layoutBox.top() + i * lineHeight, layoutBox.width(), lineHeight);
         painter.drawText(lineBox, flags, item.lines.at(i));
     }
     painter.restore();
