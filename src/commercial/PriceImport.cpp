@@ -73,7 +73,30 @@ bool parseWhole(const QString &text, int &value)
 
 } // namespace
 
-bool ParseTypedPrice(const QString &input, double &value, int &decimals)
+QChar DecimalSignOf(const QStringList &texts)
+{
+    const QChar dot(u'.'), comma(u',');
+    for (const QString &t : texts) {
+        const qsizetype d = t.lastIndexOf(dot), c = t.lastIndexOf(comma);
+        if (d >= 0 && c >= 0)
+            return d > c ? dot : comma;
+        const QChar sign = d >= 0 ? dot : comma;
+        const qsizetype at = qMax(d, c);
+        if (at < 0)
+            continue;
+        if (t.count(sign) > 1)
+            return sign == dot ? comma : dot;  // repeated: it groups thousands
+        qsizetype digits = 0;
+        while (at + 1 + digits < t.size() && t.at(at + 1 + digits).isDigit())
+            ++digits;
+        if (digits != 3)
+            return sign;  // "12,5", "10.00": no group of three after it
+    }
+    const QString regional = QLocale().decimalPoint();
+    return regional == QLatin1String(".") ? dot : comma;
+}
+
+bool ParseTypedPrice(const QString &input, QChar decimalHint, double &value, int &decimals)
 {
     QString t = input.trimmed();
     t.remove(QLatin1Char(' '));
@@ -88,8 +111,11 @@ bool ParseTypedPrice(const QString &input, double &value, int &decimals)
     if (t.isEmpty())
         return false;
     const qsizetype lastDot = t.lastIndexOf(QLatin1Char('.')), lastComma = t.lastIndexOf(QLatin1Char(','));
-    const qsizetype decimalAt = qMax(lastDot, lastComma);
-    QChar decimalSign = decimalAt >= 0 ? t.at(decimalAt) : QChar();
+    qsizetype decimalAt = qMax(lastDot, lastComma);
+    // One kind of sign only: the column's decimal point, or a thousands group.
+    if ((lastDot < 0 || lastComma < 0) && decimalAt >= 0 && t.at(decimalAt) != decimalHint)
+        decimalAt = -1;
+    const QChar decimalSign = decimalAt >= 0 ? t.at(decimalAt) : decimalHint;
     const QChar groupSign = decimalSign == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     QString whole = decimalAt >= 0 ? t.left(decimalAt) : t;
     QString fraction = decimalAt >= 0 ? t.mid(decimalAt + 1) : QString();
@@ -160,6 +186,11 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
 
     ImportPlan plan;
     QHash<qint64, int> seenAt;  // item -> first line that named it
+    QStringList priceTexts;
+    for (qsizetype i = 1; i < table.rows.size(); ++i)
+        if (!cellIsNumber(table.rows[i], cPrice))
+            priceTexts << cellText(table.rows[i], cPrice);
+    const QChar decimalSign = DecimalSignOf(priceTexts);
     for (qsizetype i = 1; i < table.rows.size(); ++i) {
         const sheet::ReadRow &row = table.rows[i];
         const int line = int(i) + 1;
@@ -201,7 +232,7 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
             double value = 0;
             int decimals = 0;
             const bool ok = cellIsNumber(row, cPrice) ? parseStoredNumber(priceText, value, decimals)
-                                                       : ParseTypedPrice(priceText, value, decimals);
+                                                       : ParseTypedPrice(priceText, decimalSign, value, decimals);
             if (!ok) {
                 refuse(QStringLiteral("Valor Unitário \"%1\" não é um número.").arg(priceText));
                 continue;

@@ -45,8 +45,14 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
 // and the failure is thrown.
 void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan);
 
-// A price as a supplier writes it: whichever of "." and "," comes last is the decimal point and
-// the other may only group thousands by threes. False when it is not such a number.
-bool ParseTypedPrice(const QString &text, double &value, int &decimals);
+// A price as a supplier writes it: with both "." and ",", whichever comes last is the decimal
+// point and the other may only group thousands by threes; with one of them only, it is the
+// decimal point when it is `decimalSign`, else it groups thousands. False when it is not such
+// a number.
+bool ParseTypedPrice(const QString &text, QChar decimalSign, double &value, int &decimals);
+
+// The decimal point of a column of prices written as text: what the texts that show it say
+// ("1.234,5", "12,50", "1.234.567"), else the regional one.
+QChar DecimalSignOf(const QStringList &texts);
 
 } // namespace tavo

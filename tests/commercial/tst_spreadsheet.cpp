@@ -243,6 +243,24 @@ private slots:
         QCOMPARE(plan.changes[0].newBrand, brand);
     }
 
+    // The texts of a column show its decimal point; the regional one only where none does.
+    void decimalSignOfAColumn_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QChar>("sign");
+        QTest::newRow("both signs") << QStringList{"10", "1.234,5"} << QChar(u',');
+        QTest::newRow("English both") << QStringList{"1,234.5"} << QChar(u'.');
+        QTest::newRow("two decimals") << QStringList{"12.50"} << QChar(u'.');
+        QTest::newRow("repeated sign groups") << QStringList{"1.234.567"} << QChar(u',');
+        QTest::newRow("groups of three only: regional (Brazilian in the tests)") << QStringList{"1.234", "5"} << QChar(u',');
+    }
+    void decimalSignOfAColumn()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QChar, sign);
+        QCOMPARE(DecimalSignOf(texts), sign);
+    }
+
     void aSheetWithoutTheColumnsIsRefused()
     {
         fixture::Folder folder;
@@ -262,27 +280,33 @@ private slots:
     void typedPrices_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("column");  // the decimal point of the column
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("comma decimal") << "12,5" << true << 12.5;
-        QTest::newRow("point decimal") << "12.5" << true << 12.5;
-        QTest::newRow("Brazilian thousands") << "1.234,56" << true << 1234.56;
-        QTest::newRow("English thousands") << "1,234.56" << true << 1234.56;
-        QTest::newRow("millions") << "1.234.567,8" << true << 1234567.8;
-        QTest::newRow("currency sign") << "R$ 10,00" << true << 10.0;
-        QTest::newRow("bad grouping") << "1.23,5" << false << 0.0;
-        QTest::newRow("two decimal points") << "1,2,3" << false << 0.0;
-        QTest::newRow("letters") << "12a" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
+        const QChar comma(u','), dot(u'.');
+        QTest::newRow("comma decimal") << "12,5" << comma << true << 12.5;
+        QTest::newRow("point decimal") << "12.5" << dot << true << 12.5;
+        QTest::newRow("Brazilian thousands") << "1.234,56" << dot << true << 1234.56;
+        QTest::newRow("English thousands") << "1,234.56" << comma << true << 1234.56;
+        QTest::newRow("thousands alone in a comma column") << "1.234" << comma << true << 1234.0;
+        QTest::newRow("decimals in a point column") << "1.234" << dot << true << 1.234;
+        QTest::newRow("millions") << "1.234.567,8" << comma << true << 1234567.8;
+        QTest::newRow("currency sign") << "R$ 10,00" << comma << true << 10.0;
+        QTest::newRow("bad grouping") << "1.23,5" << comma << false << 0.0;
+        QTest::newRow("group of two") << "12.34" << comma << false << 0.0;
+        QTest::newRow("two decimal points") << "1,2,3" << comma << false << 0.0;
+        QTest::newRow("letters") << "12a" << comma << false << 0.0;
+        QTest::newRow("empty") << "" << comma << false << 0.0;
     }
     void typedPrices()
     {
         QFETCH(QString, text);
+        QFETCH(QChar, column);
         QFETCH(bool, ok);
         QFETCH(double, value);
         double v = 0;
         int decimals = 0;
-        QCOMPARE(ParseTypedPrice(text, v, decimals), ok);
+        QCOMPARE(ParseTypedPrice(text, column, v, decimals), ok);
         if (ok)
             QCOMPARE(v, value);
     }
