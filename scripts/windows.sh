@@ -171,13 +171,15 @@ if [ "$(cat "$sheetlibs/.built" 2>/dev/null)" != "$sheet_stamp" ]; then
   compile_lib xlsxwriter -I"$x/include" -I"$sheetlibs/include" -DUSE_SYSTEM_MINIZIP -DUSE_FILE32API -- \
     "$x"/src/*.c "$x/third_party/tmpfileplus/tmpfileplus.c" "$x/third_party/md5/md5.c"
   cp -r "$x/include/xlsxwriter.h" "$x/include/xlsxwriter" "$sheetlibs/include/"
-  printf 'Name: minizip\nDescription: zip\nVersion: 1.1\nCflags: -I%s/include/minizip\nLibs: -L%s/lib -lminizip -lz\n' \
-    "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/minizip.pc"
-  printf 'Name: xlsxwriter\nDescription: xlsx\nVersion: %s\nCflags: -I%s/include\nLibs: -L%s/lib -lxlsxwriter -lminizip -lz\n' \
-    "${xlsx_version%%-*}" "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/xlsxwriter.pc"
   rm -rf "$cache/sheetlibs-build" "$cache/src/zlib" "$cache/src/minizip" "$cache/src/libxlsxwriter"
   echo "$sheet_stamp" >"$sheetlibs/.built"
 fi
+# How the program's build finds them.
+mkdir -p "$sheetlibs/lib/pkgconfig"
+printf 'Name: minizip\nDescription: zip\nVersion: 1.1\nCflags: -I%s/include/minizip -I%s/include\nLibs: -L%s/lib -lminizip -lz\n' \
+  "$sheetlibs" "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/minizip.pc"
+printf 'Name: xlsxwriter\nDescription: xlsx\nVersion: %s\nCflags: -I%s/include\nLibs: -L%s/lib -lxlsxwriter -lminizip -lz\n' \
+  "${xlsx_version%%-*}" "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/xlsxwriter.pc"
 
 # --- the program ----------------------------------------------------------------------
 step "configuring the program for Windows in $build"
