@@ -251,9 +251,12 @@ for loc in pt_BR en_US; do
     [ -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ] || { echo "localedef could not make $loc.UTF-8" >&2; exit 1; }
   fi
 done
-# One Wine server for all test processes, ended when this script ends.
+# One Wine server for all test processes, ended when this script ends. Its services start
+# with the first program; started here, they hold no test's output open (CTest would wait
+# for that test's output to end).
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 step "CTest suites under Wine (offscreen)"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
