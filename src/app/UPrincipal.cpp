@@ -1,7 +1,9 @@
 #include "UPrincipal.h"
 
 #include "UExceptions.h"
+#include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
+#include "commercial/ProposalCheckDialog.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
@@ -122,6 +124,10 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
     m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
+    m_navigation = std::make_unique<ItemNavigation>(*m_proposal->QComercial, Grid,
+                                                    [this] { PageControl1->setCurrentWidget(TabGeral); });
+    m_check = std::make_unique<ProposalCheckCommand>(*m_proposal, *m_navigation, this,
+                                                     [this](const QString &field) { focusHeaderField(field); });
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
         QCabecalhoTIPOPESSOAChange();
@@ -326,6 +332,7 @@ void TFrm_Principal::buildMenu()
         {"Fechar1", "Fechar", QKeySequence(Qt::Key_F4), &TFrm_Principal::FecharClick},
         {"ExportarPlanilha1", "Exportar planilha...", QKeySequence(Qt::CTRL | Qt::Key_E), &TFrm_Principal::ExportarPlanilhaClick},
         {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
+        {"VerificarProposta1", "Verificar proposta...", QKeySequence(Qt::Key_F9), &TFrm_Principal::VerificarPropostaClick},
     };
     for (const Entry &e : entries) {
         QAction *a = PopupMenu1->addAction(QString::fromLatin1(e.text));
@@ -597,6 +604,18 @@ void TFrm_Principal::ExportarPlanilhaClick(QObject *)
 
 void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
 
+void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
+
+void TFrm_Principal::focusHeaderField(const QString &field)
+{
+    if (field == QLatin1String("TIPOPESSOA"))
+        DBRadioGroup1->setFocus();
+    else if (field == QLatin1String("NOME_FORNECEDOR"))
+        DBEdit3->setFocus();
+    else
+        DBEdit1->setFocus();
+}
+
 void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 {
     PopupMenu1->exec(event->globalPos());
@@ -679,7 +698,12 @@ bool TFrm_Principal::commercialTabShown() { return TabVisible(TabGeral); }
 
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {
-    SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    try {
+        SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    } catch (const EAbort &) {
+        m_check->OfereceVerificacao(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
+        throw;
+    }
 }
 
 void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }

@@ -28,6 +28,8 @@ class SupplierHeader;
 class TechnicalOptions;
 class ItemSheet;
 class SpreadsheetCommands;
+class ItemNavigation;
+class ProposalCheckCommand;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -116,6 +118,8 @@ public:
     void FecharClick(QObject *Sender = nullptr);
     void ExportarPlanilhaClick(QObject *Sender = nullptr);
     void ImportarPlanilhaClick(QObject *Sender = nullptr);
+    void VerificarPropostaClick(QObject *Sender = nullptr);
+    ItemNavigation *navigation() const { return m_navigation.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
 
     // Supplier header (identification)
@@ -160,12 +164,15 @@ private:
     bool confirmCloseWithUnwrittenChanges();
     void noteLoadProblem(const QString &file, const tavo::Exception &failure);
     void noteTechnicalProblem(const QString &reason, const tavo::Exception *failure = nullptr);
+    void focusHeaderField(const QString &field);
 
     Proposal *m_proposal;
     std::unique_ptr<SupplierHeader> m_header;
     std::unique_ptr<TechnicalOptions> m_technical;
     std::unique_ptr<ItemSheet> m_sheet;
     std::unique_ptr<SpreadsheetCommands> m_spreadsheet;
+    std::unique_ptr<ItemNavigation> m_navigation;
+    std::unique_ptr<ProposalCheckCommand> m_check;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;
