@@ -3,6 +3,7 @@
 #include "UExceptions.h"
 #include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
+#include "commercial/LotTotals.h"
 #include "commercial/ProposalCheckDialog.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "identification/CpfCnpj.h"
@@ -123,6 +124,7 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
+    m_lotTotals = std::make_unique<LotTotals>(*m_proposal->QComercial, Grid);
     m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
     m_navigation = std::make_unique<ItemNavigation>(*m_proposal->QComercial, Grid,
                                                     [this] { PageControl1->setCurrentWidget(TabGeral); });

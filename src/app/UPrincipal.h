@@ -30,6 +30,7 @@ class ItemSheet;
 class SpreadsheetCommands;
 class ItemNavigation;
 class ProposalCheckCommand;
+class LotTotals;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -120,6 +121,7 @@ public:
     void ImportarPlanilhaClick(QObject *Sender = nullptr);
     void VerificarPropostaClick(QObject *Sender = nullptr);
     ItemNavigation *navigation() const { return m_navigation.get(); }
+    LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
 
     // Supplier header (identification)
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<SpreadsheetCommands> m_spreadsheet;
     std::unique_ptr<ItemNavigation> m_navigation;
     std::unique_ptr<ProposalCheckCommand> m_check;
+    std::unique_ptr<LotTotals> m_lotTotals;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;

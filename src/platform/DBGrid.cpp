@@ -147,6 +147,9 @@ DBGrid::Options DBGrid::listOptions() { return ReadOnly | RowSelect | KeepSelect
 
 DBGrid::Options DBGrid::sheetOptions() { return GridLines | ColumnResize | ImmediateEditor; }
 
+void DBGrid::setFooterNote(const QString &note) { m_footer->setNote(note); }
+QString DBGrid::footerNote() const { return m_footer->note(); }
+
 void DBGrid::setDataSet(RecordSet *set) { m_model->setDataSet(set); }
 void DBGrid::setDataSource(DataSource *source) { m_model->setDataSource(source); }
 RecordSet *DBGrid::dataSet() const { return m_model->dataSet(); }

@@ -56,6 +56,9 @@ public:
     DBGridModel *gridModel() const { return m_model; }
     DBGridDelegate *gridDelegate() const { return m_delegate; }
     DBGridFooter *footer() const { return m_footer; }
+    // Free text in the footer, left of the sums (counts, a subtotal).
+    void setFooterNote(const QString &note);
+    QString footerNote() const;
 
     // Runs on a mouse press on a data cell before the current cell changes or
     // an editor opens. An exception drops the click and goes on to the event loop.

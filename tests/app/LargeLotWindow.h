@@ -9,6 +9,7 @@
 #include "platform/ScriptedMessageBoxes.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +80,25 @@ struct Window {
         tavo::Proposal reread(folder.dir.path());
         reread.LoadFile(*reread.QComercial, tavo::files::Comercial);
         return reread.QComercial->ValueAt(row, reread.QComercial->FieldByName(QString::fromLatin1(field))->Index());
+    }
+    QPoint centre(int row, const char *column)
+    {
+        return grid()->visualRect(grid()->gridModel()->index(row, col(column))).center();
+    }
+    void click(int row, const char *column)
+    {
+        grid()->scrollTo(grid()->gridModel()->index(row, col(column)));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre(row, column));
+    }
+    // Types key by key into a cell of the sheet and leaves it with Tab, as a supplier does.
+    void type(int row, const char *column, const QString &text)
+    {
+        click(row, column);
+        auto *ed = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, text);
+        QTest::keyClick(ed, Qt::Key_Tab);
     }
     void trigger(const char *action)
     {
