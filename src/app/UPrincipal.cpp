@@ -335,9 +335,10 @@ void TFrm_Principal::buildMenu()
         {"ExportarPlanilha1", "Exportar planilha...", QKeySequence(Qt::CTRL | Qt::Key_E), &TFrm_Principal::ExportarPlanilhaClick},
         {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
         {"VerificarProposta1", "Verificar proposta...", QKeySequence(Qt::Key_F9), &TFrm_Principal::VerificarPropostaClick},
+        {"ProximoSemValor1", "Próximo item sem valor", QKeySequence(Qt::Key_F3), &TFrm_Principal::ProximoSemValorClick},
     };
     for (const Entry &e : entries) {
-        QAction *a = PopupMenu1->addAction(QString::fromLatin1(e.text));
+        QAction *a = PopupMenu1->addAction(QString::fromUtf8(e.text));
         a->setObjectName(QString::fromLatin1(e.name));
         a->setShortcut(e.keys);
         a->setShortcutContext(Qt::WindowShortcut);
@@ -607,6 +608,8 @@ void TFrm_Principal::ExportarPlanilhaClick(QObject *)
 void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
 
 void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
+
+void TFrm_Principal::ProximoSemValorClick(QObject *) { m_navigation->ProximoSemValor(); }
 
 void TFrm_Principal::focusHeaderField(const QString &field)
 {

@@ -120,6 +120,7 @@ public:
     void ExportarPlanilhaClick(QObject *Sender = nullptr);
     void ImportarPlanilhaClick(QObject *Sender = nullptr);
     void VerificarPropostaClick(QObject *Sender = nullptr);
+    void ProximoSemValorClick(QObject *Sender = nullptr);
     ItemNavigation *navigation() const { return m_navigation.get(); }
     LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
