@@ -1,6 +1,7 @@
 #include "UPrincipal.h"
 
 #include "UExceptions.h"
+#include "commercial/BrandCopy.h"
 #include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
 #include "commercial/LotTotals.h"
@@ -125,6 +126,7 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
     m_lotTotals = std::make_unique<LotTotals>(*m_proposal->QComercial, Grid);
+    m_brandCopy = std::make_unique<BrandCopy>(*m_proposal, Grid);
     m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
     m_navigation = std::make_unique<ItemNavigation>(*m_proposal->QComercial, Grid,
                                                     [this] { PageControl1->setCurrentWidget(TabGeral); });
@@ -336,6 +338,7 @@ void TFrm_Principal::buildMenu()
         {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
         {"VerificarProposta1", "Verificar proposta...", QKeySequence(Qt::Key_F9), &TFrm_Principal::VerificarPropostaClick},
         {"ProximoSemValor1", "Próximo item sem valor", QKeySequence(Qt::Key_F3), &TFrm_Principal::ProximoSemValorClick},
+        {"CopiarMarca1", "Copiar marca para os itens selecionados", QKeySequence(Qt::CTRL | Qt::Key_M), &TFrm_Principal::CopiarMarcaClick},
     };
     for (const Entry &e : entries) {
         QAction *a = PopupMenu1->addAction(QString::fromUtf8(e.text));
@@ -610,6 +613,8 @@ void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPl
 void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
 
 void TFrm_Principal::ProximoSemValorClick(QObject *) { m_navigation->ProximoSemValor(); }
+
+void TFrm_Principal::CopiarMarcaClick(QObject *) { m_brandCopy->CopiaMarca(); }
 
 void TFrm_Principal::focusHeaderField(const QString &field)
 {

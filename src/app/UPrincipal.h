@@ -31,6 +31,7 @@ class SpreadsheetCommands;
 class ItemNavigation;
 class ProposalCheckCommand;
 class LotTotals;
+class BrandCopy;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -121,6 +122,7 @@ public:
     void ImportarPlanilhaClick(QObject *Sender = nullptr);
     void VerificarPropostaClick(QObject *Sender = nullptr);
     void ProximoSemValorClick(QObject *Sender = nullptr);
+    void CopiarMarcaClick(QObject *Sender = nullptr);
     ItemNavigation *navigation() const { return m_navigation.get(); }
     LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
@@ -177,6 +179,7 @@ private:
     std::unique_ptr<ItemNavigation> m_navigation;
     std::unique_ptr<ProposalCheckCommand> m_check;
     std::unique_ptr<LotTotals> m_lotTotals;
+    std::unique_ptr<BrandCopy> m_brandCopy;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;

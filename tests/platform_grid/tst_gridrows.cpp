@@ -77,6 +77,49 @@ private slots:
         s.grid.setFooterNote(QString());
         QVERIFY(s.grid.footer()->noteRect().isEmpty());
     }
+
+    void rowsAreChosenWithShiftAndCtrl_data()
+    {
+        QTest::addColumn<bool>("rowSelection");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("with the option") << true << QList<int>{1, 2, 3, 5};
+        QTest::newRow("without it, one cell at a time") << false << QList<int>{5};
+    }
+    void rowsAreChosenWithShiftAndCtrl()
+    {
+        QFETCH(bool, rowSelection);
+        QFETCH(QList<int>, rows);
+        Sheet s;
+        if (rowSelection)
+            s.grid.setOptions(s.grid.options() | DBGrid::RowSelection);
+        auto centre = [&](int row, int col) { return s.grid.visualRect(s.at(row, col)).center(); };
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, {}, centre(1, 3));
+        QCOMPARE(s.grid.selectedRows(), QList<int>{1});
+        // Shift on a cell of another column still chooses whole rows; no cell opens.
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 1));
+        QVERIFY(!s.grid.isEditing());
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(5, 3));
+        QCOMPARE(s.grid.isEditing(), !rowSelection);   // without the option the click opens the cell, as before
+        QCOMPARE(s.grid.selectedRows(), rows);
+        QCOMPARE(s.set.RecNo(), 5);
+        // A plain click starts again.
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, {}, centre(6, 3));
+        QCOMPARE(s.grid.selectedRows(), QList<int>{6});
+    }
+
+    void shiftAndArrowsExtendByRows()
+    {
+        Sheet s;
+        s.grid.setOptions(s.grid.options() | DBGrid::RowSelection);
+        s.grid.setFocus();
+        s.grid.setCurrentIndex(s.at(2, 3));
+        QTest::keyClick(&s.grid, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&s.grid, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(s.grid.selectedRows(), (QList<int>{2, 3, 4}));
+        QCOMPARE(s.grid.currentIndex().column(), 3);   // the focus stays on its column
+        QTest::keyClick(&s.grid, Qt::Key_Down);
+        QCOMPARE(s.grid.selectedRows(), QList<int>{5});
+    }
 };
 
 int main(int argc, char **argv)
