@@ -42,6 +42,7 @@ public:
     void QRBand1BeforePrint();
     void QRBand2BeforePrint();
     void QRBand4BeforePrint();
+    void QRBand5BeforePrint();
 
 private:
     void build();
@@ -62,6 +63,7 @@ private:
     ReportBand *QRBand2 = nullptr;
     ReportBand *QRBand3 = nullptr;
     ReportBand *QRBand4 = nullptr;
+    ReportBand *QRBand5 = nullptr;   // page footer
 
     // Controls the before-print steps change.
     ReportControl *QRDBText4 = nullptr;
@@ -77,6 +79,7 @@ private:
     ReportControl *qrFormaPagto = nullptr;
     ReportControl *QRLdtvalidade = nullptr;
     ReportControl *QRLdtProposta = nullptr;
+    ReportControl *QRLPagina = nullptr;
 };
 
 } // namespace tavo
