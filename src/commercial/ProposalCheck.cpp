@@ -132,9 +132,9 @@ ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTa
             result.problems << p;
         };
         if (porLote && preco.toDouble() <= 0 && incompleto(p.lote))
-            add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Item sem valor num lote com itens de valor preenchido"));
+            add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Sem Valor Unitário, num lote com outros itens com valor"));
         if (marcaObrigatoria && trimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
-            add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Item sem Marca/Especificação"));
+            add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Sem Marca/Especificação"));
         const double maximo = com.ValueAt(r, cMax).toDouble();
         if (!cotacao && preco.isValid() && maximo > 0 && preco.toDouble() > maximo)
             add(ProblemKind::AboveMaximum, "VALORPROPOSTA",

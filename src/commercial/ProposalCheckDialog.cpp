@@ -46,7 +46,9 @@ ProposalCheckDialog::ProposalCheckDialog(const ProposalCheckResult &result, QWid
 {
     setObjectName(QStringLiteral("ProposalCheckDialog"));
     setWindowTitle(kTitle);
-    resize(760, 420);
+    if (parent)
+        setFont(parent->window()->font());   // a dialog does not take its window's font by itself
+    resize(860, 420);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblResumo"));
@@ -77,7 +79,7 @@ ProposalCheckDialog::ProposalCheckDialog(const ProposalCheckResult &result, QWid
     }
     m_list->header()->resizeSection(0, 50);
     m_list->header()->resizeSection(1, 50);
-    m_list->header()->resizeSection(2, 330);
+    m_list->header()->resizeSection(2, 400);
     if (n > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
     layout->addWidget(m_list, 1);

@@ -21,6 +21,7 @@ struct Seen {
     QStringList lines;
     QString summary;
     int dialogs = 0;
+    QFont font;
 };
 
 // Looks at the dialog, then does what `act` does to it (nothing: closes it).
@@ -29,6 +30,7 @@ void hook(Seen &seen, std::function<void(ProposalCheckDialog &)> act = {})
     ProposalCheckDialog::setExecHook([&seen, act](ProposalCheckDialog &d) {
         ++seen.dialogs;
         seen.summary = d.summaryLabel()->text();
+        seen.font = d.font();
         seen.lines.clear();
         for (int i = 0; i < d.list()->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *it = d.list()->topLevelItem(i);
@@ -59,14 +61,15 @@ private slots:
         s.trigger("VerificarProposta1");
         QCOMPARE(seen.dialogs, 1);
         QCOMPARE(seen.lines, (QStringList{
-                                 "1|2|Item sem valor num lote com itens de valor preenchido",
+                                 "1|2|Sem Valor Unitário, num lote com outros itens com valor",
                                  "1|3|Valor Unitário 30,0000 acima do Valor Máximo 20,0000",
-                                 "2|1|Item sem Marca/Especificação",
-                                 "2|2|Item sem valor num lote com itens de valor preenchido",
+                                 "2|1|Sem Marca/Especificação",
+                                 "2|2|Sem Valor Unitário, num lote com outros itens com valor",
                                  "2|2|Valor Unitário igual a zero",
                              }));
         QCOMPARE(seen.summary, QStringLiteral("5 problemas: 2 sem valor em lote incompleto, 1 sem Marca/Especificação, "
                                               "1 acima do Valor Máximo, 1 com Valor Unitário zero."));
+        QCOMPARE(seen.font, s.w->font());   // the window's, as its other dialogs
         // Read only: nothing written, nothing moved, nothing left in edit.
         QCOMPARE(s.writes(), writes);
         QCOMPARE(s.com().RecNo(), 2);
