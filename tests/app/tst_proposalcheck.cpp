@@ -142,6 +142,36 @@ private slots:
         QCOMPARE(s.com().RecNo(), 0);
     }
 
+    void headerProblems_data()
+    {
+        QTest::addColumn<QVariantMap>("header");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("invalid CNPJ") << QVariantMap{{"CNPJ_CPF", "11222333000182"}} << QStringList{"-|-|CNPJ inválido"};
+        QTest::newRow("invalid CPF") << QVariantMap{{"TIPOPESSOA", "F"}, {"CNPJ_CPF", "12345678901"}}
+                                     << QStringList{"-|-|CPF inválido"};
+        QTest::newRow("no number, no name")
+            << QVariantMap{{"CNPJ_CPF", QVariant()}, {"NOME_FORNECEDOR", " "}}
+            << QStringList{"-|-|CNPJ ou CPF não informado", "-|-|Nome ou Razão Social não informado"};
+        QTest::newRow("a type the save does not know") << QVariantMap{{"TIPOPESSOA", "S"}}
+                                                       << QStringList{"-|-|Tipo do Fornecedor não informado"};
+    }
+    void headerProblems()
+    {
+        QFETCH(QVariantMap, header);
+        QFETCH(QStringList, lines);
+        QList<QVariantMap> rows = largelot::cleanItems();
+        for (auto it = header.cbegin(); it != header.cend(); ++it)
+            if (it.value().isValid())
+                rows[0].insert(it.key(), it.value());
+            else
+                rows[0].remove(it.key());
+        Window s(rows);
+        Seen seen;
+        hook(seen);
+        s.trigger("VerificarProposta1");
+        QCOMPARE(seen.lines, lines);
+    }
+
     void aHeaderProblemSendsTheFocusToItsField()
     {
         QList<QVariantMap> rows = largelot::cleanItems();
@@ -171,17 +201,20 @@ private slots:
     void offeredWhenASaveCheckFails_data()
     {
         QTest::addColumn<bool>("answer");
-        QTest::newRow("Sim shows the list") << true;
-        QTest::newRow("Não ends the save") << false;
+        QTest::addColumn<bool>("print");
+        QTest::newRow("save, Sim shows the list") << true << false;
+        QTest::newRow("save, Não ends the save") << false << false;
+        QTest::newRow("print, Sim shows the list") << true << true;
     }
     void offeredWhenASaveCheckFails()
     {
         QFETCH(bool, answer);
+        QFETCH(bool, print);
         Window s(largelot::problemItems());
         Seen seen;
         hook(seen);
         s.boxes.answers.enqueue(answer);
-        s.w->Gravar->click();
+        (print ? s.w->spbImprimir : s.w->Gravar)->click();
         // The check's own message first, as before; then the offer.
         QCOMPARE(s.boxes.texts(), (QStringList{"Itens Sem Marca/Especificação. !", ProposalCheckCommand::Pergunta()}));
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
