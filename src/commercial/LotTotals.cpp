@@ -16,20 +16,29 @@ void LotTotals::Tally::add(double x)
 
 LotTotals::LotTotals(RecordSet &comercial, DBGrid *grid, QObject *parent) : QObject(parent), m_com(comercial), m_grid(grid)
 {
-    connect(&m_com, &RecordSet::DataSetChanged, this, [this] {
-        rebuild();
+    connect(&m_com, &RecordSet::DataSetChanged, this, [this] { follow([this] { rebuild(); }); });
+    connect(&m_com, &RecordSet::RecordChanged, this, [this](int row) { follow([this, row] { rowChanged(row); }); });
+    connect(&m_com, &RecordSet::CurrentChanged, this, [this](int row) { follow([this, row] { currentChanged(row); }); });
+    follow([this] { rebuild(); });
+}
+
+void LotTotals::follow(const std::function<void()> &step)
+{
+    // Called from the record set's signals, inside a post: the figures are a view, and
+    // nothing they meet may unwind through the post (or Qt) that stored a price.
+    try {
+        step();
         publish();
-    });
-    connect(&m_com, &RecordSet::RecordChanged, this, [this](int row) {
-        rowChanged(row);
-        publish();
-    });
-    connect(&m_com, &RecordSet::CurrentChanged, this, [this](int row) {
-        currentChanged(row);
-        publish();
-    });
-    rebuild();
-    publish();
+    } catch (...) {
+        m_lots.clear();
+        m_all = Tally();
+        m_lotOfRow.clear();
+        m_totalOfRow.clear();
+        m_pricedRow.clear();
+        m_current = -1;
+        if (m_grid)
+            m_grid->setFooterNote(QString());
+    }
 }
 
 void LotTotals::rebuild()

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
+
 namespace tavo {
 
 class DBGrid;
@@ -46,6 +48,7 @@ private:
     void rowChanged(int row);
     void currentChanged(int row);
     void publish();
+    void follow(const std::function<void()> &step);
 
     RecordSet &m_com;
     QPointer<DBGrid> m_grid;
