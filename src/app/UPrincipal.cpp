@@ -2,7 +2,11 @@
 
 #include "NoProposalFiles.h"
 #include "UExceptions.h"
+#include "commercial/BrandCopy.h"
+#include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
+#include "commercial/LotTotals.h"
+#include "commercial/ProposalCheckDialog.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "commercial/MaximumValueWarning.h"
 #include "identification/CpfCnpj.h"
@@ -142,9 +146,15 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
+    m_lotTotals = std::make_unique<LotTotals>(*m_proposal->QComercial, Grid);
+    m_brandCopy = std::make_unique<BrandCopy>(*m_proposal, Grid);
     m_spreadsheet = std::make_unique<SpreadsheetCommands>(*m_proposal, this);
     m_maxWarning = std::make_unique<MaximumValueWarning>(Grid, dsComercial);
     TabGeral->layout()->addWidget(m_maxWarning->statusLine());
+    m_navigation = std::make_unique<ItemNavigation>(*m_proposal->QComercial, Grid,
+                                                    [this] { PageControl1->setCurrentWidget(TabGeral); });
+    m_check = std::make_unique<ProposalCheckCommand>(*m_proposal, *m_navigation, this,
+                                                     [this](const QString &field) { focusHeaderField(field); });
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
         QCabecalhoTIPOPESSOAChange();
@@ -349,9 +359,12 @@ void TFrm_Principal::buildMenu()
         {"Fechar1", "Fechar", QKeySequence(Qt::Key_F4), &TFrm_Principal::FecharClick},
         {"ExportarPlanilha1", "Exportar planilha...", QKeySequence(Qt::CTRL | Qt::Key_E), &TFrm_Principal::ExportarPlanilhaClick},
         {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
+        {"VerificarProposta1", "Verificar proposta...", QKeySequence(Qt::Key_F9), &TFrm_Principal::VerificarPropostaClick},
+        {"ProximoSemValor1", "Próximo item sem valor", QKeySequence(Qt::Key_F3), &TFrm_Principal::ProximoSemValorClick},
+        {"CopiarMarca1", "Copiar marca para os itens selecionados", QKeySequence(Qt::CTRL | Qt::Key_M), &TFrm_Principal::CopiarMarcaClick},
     };
     for (const Entry &e : entries) {
-        QAction *a = PopupMenu1->addAction(QString::fromLatin1(e.text));
+        QAction *a = PopupMenu1->addAction(QString::fromUtf8(e.text));
         a->setObjectName(QString::fromLatin1(e.name));
         a->setShortcut(e.keys);
         a->setShortcutContext(Qt::WindowShortcut);
@@ -661,6 +674,22 @@ void TFrm_Principal::ExportarPlanilhaClick(QObject *)
 
 void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
 
+void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
+
+void TFrm_Principal::ProximoSemValorClick(QObject *) { m_navigation->ProximoSemValor(); }
+
+void TFrm_Principal::CopiarMarcaClick(QObject *) { m_brandCopy->CopiaMarca(); }
+
+void TFrm_Principal::focusHeaderField(const QString &field)
+{
+    if (field == QLatin1String("TIPOPESSOA"))
+        DBRadioGroup1->setFocus();
+    else if (field == QLatin1String("NOME_FORNECEDOR"))
+        DBEdit3->setFocus();
+    else
+        DBEdit1->setFocus();
+}
+
 void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 {
     PopupMenu1->exec(event->globalPos());
@@ -756,7 +785,12 @@ void TFrm_Principal::focusItemPrice()
 
 void TFrm_Principal::GravaProposta(bool mostraMensagem)
 {
-    SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    try {
+        SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
+    } catch (const EAbort &) {
+        m_check->OfereceVerificacao(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
+        throw;
+    }
     MostraMarcasGravadas();
 }
 

@@ -29,6 +29,10 @@ class TechnicalOptions;
 class ItemSheet;
 class SpreadsheetCommands;
 class MaximumValueWarning;
+class ItemNavigation;
+class ProposalCheckCommand;
+class LotTotals;
+class BrandCopy;
 
 class TFrm_Principal : public QWidget, private SaveScreen {
     Q_OBJECT
@@ -118,6 +122,11 @@ public:
     void FecharClick(QObject *Sender = nullptr);
     void ExportarPlanilhaClick(QObject *Sender = nullptr);
     void ImportarPlanilhaClick(QObject *Sender = nullptr);
+    void VerificarPropostaClick(QObject *Sender = nullptr);
+    void ProximoSemValorClick(QObject *Sender = nullptr);
+    void CopiarMarcaClick(QObject *Sender = nullptr);
+    ItemNavigation *navigation() const { return m_navigation.get(); }
+    LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
 
     // Supplier header (identification)
@@ -169,6 +178,7 @@ private:
     bool confirmCloseWithUnwrittenChanges();
     void noteLoadProblem(const QString &file, const tavo::Exception &failure);
     void noteTechnicalProblem(const QString &reason, const tavo::Exception *failure = nullptr);
+    void focusHeaderField(const QString &field);
 
     Proposal *m_proposal;
     std::unique_ptr<SupplierHeader> m_header;
@@ -176,6 +186,10 @@ private:
     std::unique_ptr<ItemSheet> m_sheet;
     std::unique_ptr<SpreadsheetCommands> m_spreadsheet;
     std::unique_ptr<MaximumValueWarning> m_maxWarning;
+    std::unique_ptr<ItemNavigation> m_navigation;
+    std::unique_ptr<ProposalCheckCommand> m_check;
+    std::unique_ptr<LotTotals> m_lotTotals;
+    std::unique_ptr<BrandCopy> m_brandCopy;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace tavo {
 
 // Keeps the current cell and the selection off columns that cannot take the focus,
@@ -147,6 +149,24 @@ DBGrid::Options DBGrid::listOptions() { return ReadOnly | RowSelect | KeepSelect
 
 DBGrid::Options DBGrid::sheetOptions() { return GridLines | ColumnResize | ImmediateEditor; }
 
+void DBGrid::setFooterNote(const QString &note) { m_footer->setNote(note); }
+QString DBGrid::footerNote() const { return m_footer->note(); }
+
+QList<int> DBGrid::selectedRows() const
+{
+    QList<int> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &r : selection)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.append(row);
+    const int current = currentIndex().row();
+    if (rows.isEmpty() && current >= 0)
+        rows.append(current);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 void DBGrid::setDataSet(RecordSet *set) { m_model->setDataSet(set); }
 void DBGrid::setDataSource(DataSource *source) { m_model->setDataSource(source); }
 RecordSet *DBGrid::dataSet() const { return m_model->dataSet(); }
@@ -172,6 +192,7 @@ void DBGrid::setOptions(Options options)
     m_options = options;
     m_model->setReadOnly(options & ReadOnly);
     setSelectionBehavior(options & RowSelect ? SelectRows : SelectItems);
+    setSelectionMode(options & RowSelection ? ExtendedSelection : SingleSelection);
     setEditTriggers(options & ReadOnly ? NoEditTriggers
                                        : EditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed));
     QPalette pal = palette();
@@ -515,7 +536,9 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
         return;
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if ((m_options & ImmediateEditor) && event->button() == Qt::LeftButton && index.isValid()
+    // Shift and Ctrl choose rows; they do not open the cell.
+    const bool choosing = (m_options & RowSelection) && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    if ((m_options & ImmediateEditor) && !choosing && event->button() == Qt::LeftButton && index.isValid()
         && currentIndex() == index && state() != EditingState && (index.flags() & Qt::ItemIsEditable))
         edit(index);
 }

@@ -29,6 +29,7 @@ public:
         GridLines = 0x20,
         ImmediateEditor = 0x40,  // a click on an editable cell opens its editor
         Footer = 0x80,           // a row of sums under the columns
+        RowSelection = 0x100,    // Shift and Ctrl with click or arrows select many rows
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -58,6 +59,13 @@ public:
     DBGridModel *gridModel() const { return m_model; }
     DBGridDelegate *gridDelegate() const { return m_delegate; }
     DBGridFooter *footer() const { return m_footer; }
+    // Rows with a selected cell, in ascending order; the current row alone when
+    // nothing else is selected.
+    QList<int> selectedRows() const;
+
+    // Free text in the footer, left of the sums (counts, a subtotal).
+    void setFooterNote(const QString &note);
+    QString footerNote() const;
 
     // Runs on a mouse press on a data cell before the current cell changes or
     // an editor opens. An exception drops the click and goes on to the event loop.

@@ -45,6 +45,34 @@ int DBGridFooter::columnAt(const QPoint &pos) const
     return m_grid->horizontalHeader()->logicalIndexAt(pos.x() - leftEdge());
 }
 
+void DBGridFooter::setNote(const QString &note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    setToolTip(note);
+    update();
+}
+
+QRect DBGridFooter::noteRect() const
+{
+    if (m_note.isEmpty())
+        return {};
+    const QHeaderView *h = m_grid->horizontalHeader();
+    const DBGridModel *model = m_grid->gridModel();
+    int right = width() - 4;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        const QRect r = cellRect(logical);
+        if (!r.isEmpty() && !model->footerText(logical).isEmpty()) {
+            right = std::min(right, r.left() - 6);
+            break;
+        }
+    }
+    const QRect box(4, 0, right - 4, height());
+    return box.width() < fontMetrics().averageCharWidth() * 4 ? QRect() : box;
+}
+
 void DBGridFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -55,6 +83,12 @@ void DBGridFooter::paintEvent(QPaintEvent *)
     QColor line = palette().color(QPalette::Mid);
     p.setPen(line);
     p.drawLine(rect().topLeft(), rect().topRight());
+    if (const QRect box = noteRect(); !box.isEmpty()) {
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(m_note, Qt::ElideRight, box.width()));
+        p.setPen(line);
+    }
     p.setClipRect(area);
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);

@@ -21,12 +21,20 @@ public:
     // The model column whose footer cell holds `pos`; -1 when none.
     int columnAt(const QPoint &pos) const;
 
+    // A line of free text on the left of the strip, up to the first sum; cut with an
+    // ellipsis where the sums leave less room (the whole text is the tool tip).
+    const QString &note() const { return m_note; }
+    void setNote(const QString &note);
+    // Where the note is drawn; empty when there is no room.
+    QRect noteRect() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int leftEdge() const;   // x of the viewport's left side in footer coordinates
     DBGrid *m_grid;
+    QString m_note;
 };
 
 } // namespace tavo

@@ -151,9 +151,10 @@ void ProposalReport::build()
     label(QRBand1, "QRLabel23", QStringLiteral("Telefone:"), {236.5, 29.1, 14.0, 4.2}, kTimes10Bold, kLeft, kFixed);
     field(QRBand1, "QRDBText2", kCabecalho, "TELEFONE", {250.8, 29.1, 25.9, 4.2}, kTimes10, kLeft, kFixed);
 
-    // Lot header, with the column headings: there is no page header.
+    // Lot header, with the column headings: printed again on every page the lot goes on.
     QRGroup1 = r.addGroupHeader(QStringLiteral("QRGroup1"), 10.1,
                                 [this] { return m_comercial.value(QStringLiteral("LOTE")); });
+    QRGroup1->setRepeatOnNewPage(true);
     QRGroup1->addLine(QStringLiteral("QRShape2"), {0.3, 0.3, 276.2, 0.3});
     label(QRGroup1, "QRLabel8", QStringLiteral("Lote :"), {2.1, 0.8, 9.5, 4.5}, kTimes10Bold, kLeft, kFixed);
     field(QRGroup1, "QRDBText6", kComercial, "LOTE", {10.8, 1.1, 13.5, 4.0}, kArial8, kLeft, kGrows);
@@ -216,6 +217,16 @@ void ProposalReport::build()
     field(QRBand4, "QRDBText19", kCabecalho, "CNPJ_CPF", {67.5, 106.1, 40.5, 4.2}, kTimes10, kLeft, kFixed);
     QRBand4->addLine(QStringLiteral("QRShape3"), {169.3, 102.1, 70.6, 0.3});
     label(QRBand4, "QRLabel21", QStringLiteral("Assinatura"), {169.3, 102.7, 70.9, 4.5}, kArial10, kCentre, kFixed);
+
+    // A lot's subtotal, and the total with the lines to sign on, never stand alone on
+    // a page: the last item goes with them when they do not fit under it.
+    QRBand3->setKeepWithPrevious(1);
+    QRBand4->setKeepWithPrevious(1);
+
+    // "Página x de y" at the foot of every page.
+    QRBand5 = r.addPageFooter(QStringLiteral("QRBand5"), 5.0);
+    QRLPagina = value(QRBand5, "QRLPagina", {177.0, 1.0, 100.0, 4.0}, kArial8, kRight, kFixed);
+    QRBand5->beforePrint = [this](ReportBand &) { QRBand5BeforePrint(); };
 
     r.beforePrint = [this](Report &) { QuickRep1BeforePrint(); };
     QRBand1->beforePrint = [this](ReportBand &) { QRBand1BeforePrint(); };
@@ -308,6 +319,11 @@ void ProposalReport::QRBand2BeforePrint()
     }
     FTotalLote += itemValue(c);
     QRLabel4->setText(FormatFloat(kTotalPicture, FTotalLote));
+}
+
+void ProposalReport::QRBand5BeforePrint()
+{
+    QRLPagina->setText(QStringLiteral("Página %1 de %2").arg(m_report.pageNumber()).arg(m_report.pageCount()));
 }
 
 void ProposalReport::QRBand4BeforePrint()

@@ -43,6 +43,7 @@ public:
     void QRBand1BeforePrint();
     void QRBand2BeforePrint();
     void QRBand4BeforePrint();
+    void QRBand5BeforePrint();
 
 private:
     void build();
@@ -66,6 +67,7 @@ private:
     ReportBand *QRBand2 = nullptr;
     ReportBand *QRBand3 = nullptr;
     ReportBand *QRBand4 = nullptr;
+    ReportBand *QRBand5 = nullptr;   // page footer
 
     // Controls the before-print steps change.
     ReportControl *QRDBText4 = nullptr;
@@ -82,6 +84,7 @@ private:
     ReportControl *qrFormaPagto = nullptr;
     ReportControl *QRLdtvalidade = nullptr;
     ReportControl *QRLdtProposta = nullptr;
+    ReportControl *QRLPagina = nullptr;
 };
 
 } // namespace tavo

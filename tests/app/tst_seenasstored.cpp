@@ -652,10 +652,13 @@ private slots:
         Window t;
         t.folder.comercial(rows);
         t.open();
+        // The check's own notice, then the offer of the list of every problem, declined.
+        t.boxes->answers.enqueue(false);
         QTest::mouseClick(t.w->Gravar, Qt::LeftButton);
-        QCOMPARE(t.boxes->count(), 1);
-        QCOMPARE(t.boxes->last().caption, QStringLiteral("Aviso"));
-        QCOMPARE(t.boxes->last().text, message);
+        QCOMPARE(t.boxes->count(), 2);
+        QCOMPARE(t.boxes->shown[0].caption, QStringLiteral("Aviso"));
+        QCOMPARE(t.boxes->shown[0].text, message);
+        QCOMPARE(t.boxes->last().kind, ScriptedMessageBoxes::Kind::Confirm);
         QCOMPARE(t.com().RecNo(), row);
         QCOMPARE(t.w->Grid->currentIndex().row(), row);
         const QRect cell = t.w->Grid->visualRect(t.w->Grid->currentIndex());

@@ -74,7 +74,7 @@ struct Setup {
 QString sequence(const ReportDocument &doc)
 {
     static const QHash<QString, QString> letter = {
-        {"QRBand1", "T"}, {"QRGroup1", "H"}, {"QRBand2", "D"}, {"QRBand3", "F"}, {"QRBand4", "S"}};
+        {"QRBand1", "T"}, {"QRGroup1", "H"}, {"QRBand2", "D"}, {"QRBand3", "F"}, {"QRBand4", "S"}, {"QRBand5", "P"}};
     QStringList pages;
     for (const ReportPage &page : doc.pages) {
         QString s;
@@ -83,6 +83,16 @@ QString sequence(const ReportDocument &doc)
         pages << s;
     }
     return pages.join('|');
+}
+
+// The lot headers repeat on the pages a lot goes on: one entry per run of equal texts.
+QStringList runs(const QStringList &list)
+{
+    QStringList out;
+    for (const QString &t : list)
+        if (out.isEmpty() || out.last() != t)
+            out << t;
+    return out;
 }
 
 QStringList texts(const ReportDocument &doc, const QString &control)
@@ -142,7 +152,9 @@ private slots:
     void pricedOnlyFilter_data();
     void pricedOnlyFilter();
     void noPricedItemPrintsTitleAndSummary();
-    void lotOverTwoPagesHasItsHeadingsOnce();
+    void lotOverTwoPagesHasItsHeadingsOnEveryPage();
+    void theSignatureNeverStandsAlone_data();
+    void theSignatureNeverStandsAlone();
     void subtotalsStartAgainOnEveryGeneration();
     void grandTotalWalkLeavesTheSheetAlone();
 
@@ -204,11 +216,12 @@ void TestProposalReport::twoLotsWithSubtotalsAndGrandTotal()
     Setup s(twoLotsPriced(), {{"DESCLOTE", "Escrita"}});
     const ReportDocument doc = s.generate();
 
-    // The summary does not fit under the second lot.
-    QCOMPARE(sequence(doc), QString("THDDFHDDF|S"));
-    QCOMPARE(texts(doc, "QRDBText6"), QStringList({"1", "2"}));
+    // The summary does not fit under the second lot: the lot's last item and its
+    // subtotal go with it, under the lot's headings again.
+    QCOMPARE(sequence(doc), QString("THDDFHDP|HDFSP"));
+    QCOMPARE(texts(doc, "QRDBText6"), QStringList({"1", "2", "2"}));
     QCOMPARE(texts(doc, "QRDBText17").value(0), QString("Escrita"));
-    QCOMPARE(texts(doc, "QRLabel14"), QStringList({"Valor Proposta", "Valor Proposta"}));
+    QCOMPARE(texts(doc, "QRLabel14"), QStringList({"Valor Proposta", "Valor Proposta", "Valor Proposta"}));
     QCOMPARE(texts(doc, "QRDBText9"), QStringList({"1", "2", "1", "2"}));
     QCOMPARE(texts(doc, "QRDBText10"), QStringList({"Caneta", "Lápis", "Caderno", "Borracha"}));
     QCOMPARE(texts(doc, "QRDBText12"), QStringList({"2,00", "3,00", "1,00", "10,00"}));
@@ -258,7 +271,7 @@ void TestProposalReport::pricedOnlyFilter()
         s.pricedOnly();
     const ReportDocument doc = s.generate();
     QCOMPARE(texts(doc, "QRDBText10"), items);
-    QCOMPARE(texts(doc, "QRDBText6"), lots);
+    QCOMPARE(runs(texts(doc, "QRDBText6")), lots);
     QCOMPARE(texts(doc, "QRDBText8"), lots);
     QCOMPARE(texts(doc, "QRLabel4"), subtotals);
     QCOMPARE(textOf(doc, "QRLabel5"), total);
@@ -269,13 +282,13 @@ void TestProposalReport::noPricedItemPrintsTitleAndSummary()
     Setup s({Item(1, 1, "A", 1), Item(1, 2, "B", 2, priced(0)), Item(2, 1, "C", 1)});
     s.pricedOnly();
     const ReportDocument doc = s.generate();
-    QCOMPARE(sequence(doc), QString("TS"));
+    QCOMPARE(sequence(doc), QString("TSP"));
     QCOMPARE(textOf(doc, "QRDBText3"), QString("Papelaria Exemplo Ltda"));
     QCOMPARE(textOf(doc, "QRLabel5"), QString("0,0000"));
     QCOMPARE(textOf(doc, "QRLabel21"), QString("Assinatura"));
 }
 
-void TestProposalReport::lotOverTwoPagesHasItsHeadingsOnce()
+void TestProposalReport::lotOverTwoPagesHasItsHeadingsOnEveryPage()
 {
     QList<QVariantMap> items;
     for (int i = 1; i <= 50; ++i)
@@ -283,28 +296,85 @@ void TestProposalReport::lotOverTwoPagesHasItsHeadingsOnce()
     items << Item(2, 1, "Outro", 1, priced(2)) << Item(2, 2, "Mais um", 1, priced(3));
     Setup s(items);
     const ReportDocument doc = s.generate();
-    QCOMPARE(sequence(doc).count('|'), 2);   // the summary needs a third page
+    QCOMPARE(doc.pageCount(), 3);
 
-    // Lot 1 begins on the first page and goes on at the top of the second
-    // without a heading; lot 2 begins on the second.
-    const auto headers = doc.placements("QRGroup1");
-    QCOMPARE(headers.size(), 2);
-    QCOMPARE(headers.at(0).first, 0);
-    QCOMPARE(headers.at(1).first, 1);
+    // Lot 1 begins on the first page and goes on at the top of the second under its
+    // headings again; lot 2 begins on the second; the summary takes lot 2's last item
+    // and subtotal to the third, under lot 2's headings.
+    QCOMPARE(runs(texts(doc, "QRDBText6")), QStringList({"1", "2"}));
     const auto headings = doc.find("QRLabel10");
-    QCOMPARE(headings.size(), 2);
-    QCOMPARE(headings.at(0).page, 0);
-    QCOMPARE(headings.at(1).page, 1);
-    QCOMPARE(doc.pages.at(1).bands.first().bandName, QString("QRBand2"));
-    QCOMPARE(doc.pages.at(1).bands.first().rectMm.top(), 10.0);
+    QCOMPARE(headings.size(), 4);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const ReportPage &page = doc.pages.at(p);
+        const int first = p == 0 ? 1 : 0;   // under the title on the first page
+        QCOMPARE(page.bands.at(first).bandName, QString("QRGroup1"));
+        QCOMPARE(page.bands.at(first).rectMm.top(), p == 0 ? 10.0 + 34.7 : 10.0);
+    }
+    QCOMPARE(texts(doc, "QRDBText6"), QStringList({"1", "1", "2", "2"}));
     const auto footers = doc.find("QRLabel4");
     QCOMPARE(footers.at(0).page, 1);
     QCOMPARE(footers.at(0).item.text, QString("50,0000"));
+    QCOMPARE(footers.at(1).page, 2);
     QCOMPARE(footers.at(1).item.text, QString("5,0000"));
-    // Nothing runs into the bottom margin.
+    QCOMPARE(doc.placements("QRBand4").first().first, 2);
+    // "Página x de y" at the foot of every page; nothing runs into it or the margin.
+    const auto numbers = doc.find("QRLPagina");
+    QCOMPARE(numbers.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(numbers.at(p).page, p);
+        QCOMPARE(numbers.at(p).item.text, QString("Página %1 de 3").arg(p + 1));
+        QVERIFY(numbers.at(p).item.rectMm.bottom() <= 200.0 + 1e-6);
+    }
     for (const ReportPage &page : doc.pages)
         for (const ReportPlacedBand &band : page.bands)
-            QVERIFY2(band.rectMm.bottom() <= 200.0 + 1e-6, qPrintable(band.bandName));
+            QVERIFY2(band.rectMm.bottom() <= (band.bandName == "QRBand5" ? 200.0 : 195.0) + 1e-6, qPrintable(band.bandName));
+}
+
+void TestProposalReport::theSignatureNeverStandsAlone_data()
+{
+    QTest::addColumn<int>("count");
+    for (int n : {1, 2, 5, 10, 11, 12, 13, 14, 20, 30, 38, 39, 40, 41, 45, 60, 80, 120})
+        QTest::newRow(qPrintable(QString("%1 items").arg(n))) << n;
+}
+
+// Whatever the number of items, the summary's page holds at least one item of the last
+// lot (or the title), and it stays on the last lot's page whenever it fits there.
+void TestProposalReport::theSignatureNeverStandsAlone()
+{
+    QFETCH(int, count);
+    QList<QVariantMap> items;
+    for (int i = 0; i < count; ++i)
+        items << Item(1 + i / 25, 1 + i % 25, QString("Item %1").arg(i + 1), 1, priced(1));
+    Setup s(items);
+    const ReportDocument doc = s.generate();
+    const int summaryPage = doc.placements("QRBand4").first().first;
+    QCOMPARE(summaryPage, doc.pageCount() - 1);
+    const ReportPage &page = doc.pages.at(summaryPage);
+    bool company = false;
+    for (const ReportPlacedBand &b : page.bands)
+        company = company || b.bandName == "QRBand2" || b.bandName == "QRBand1";
+    QVERIFY(company);
+    QCOMPARE(doc.find("QRDBText10").size(), count);   // every item once, none lost on the way
+    // Moved only when it had to: the page before could not hold it with what came along.
+    if (summaryPage > 0) {
+        const ReportPlacedBand summary = doc.placements("QRBand4").first().second;
+        const ReportPage &before = doc.pages.at(summaryPage - 1);
+        qreal bottom = 0;
+        for (const ReportPlacedBand &b : before.bands)
+            if (b.bandName != "QRBand5")
+                bottom = std::max(bottom, b.rectMm.bottom());
+        // A lot's headings at the top of the last page are repeated when the lot began before.
+        QString lotBefore, lotHere;
+        for (const auto &hit : doc.find("QRDBText6")) {
+            if (hit.page == summaryPage - 1)
+                lotBefore = hit.item.text;   // the last lot there
+            if (hit.page == summaryPage && lotHere.isEmpty())
+                lotHere = hit.item.text;     // the first lot here
+        }
+        const bool repeated = page.bands.first().bandName == "QRGroup1" && lotHere == lotBefore;
+        const qreal came = summary.rectMm.bottom() - page.bands.at(repeated ? 1 : 0).rectMm.top();
+        QVERIFY(bottom + came > 195.0 + 1e-6);
+    }
 }
 
 void TestProposalReport::subtotalsStartAgainOnEveryGeneration()
@@ -509,7 +579,8 @@ void TestProposalReport::nothingPricedKeepsTitleAndTerms()
     Setup s({Item(1, 1, "A", 1, extra), Item(1, 2, "B", 1, extra)});
     s.pricedOnly();
     const ReportDocument doc = s.generate();
-    QCOMPARE(sequence(doc), QString("TS"));
+    // title, summary, the page's foot
+    QCOMPARE(sequence(doc), QString("TSP"));
     QCOMPARE(textOf(doc, "QRLabel1"), titulo);
     QCOMPARE(textOf(doc, "QRLLicitacao"), licitacao);
     QCOMPARE(textOf(doc, "QRLPrazoMaxMaterial"), QString("30 Dias"));
@@ -558,7 +629,14 @@ void TestProposalReport::longTextsGrowWrapOrClip()
     const auto lines = doc.placements("QRBand2");
     QCOMPARE(lines.size(), 2);
     QVERIFY(qAbs(lines.at(0).second.rectMm.height() - desc.lines.size() * desc.lineHeightMm) < 1e-6);
-    QCOMPARE(lines.at(1).second.rectMm.top(), lines.at(0).second.rectMm.bottom());
+    // The second line follows the first, or the lot's headings on the next page.
+    if (lines.at(1).first == lines.at(0).first) {
+        QCOMPARE(lines.at(1).second.rectMm.top(), lines.at(0).second.rectMm.bottom());
+    } else {
+        const ReportPage &next = doc.pages.at(lines.at(1).first);
+        QCOMPARE(next.bands.first().bandName, QString("QRGroup1"));
+        QCOMPARE(lines.at(1).second.rectMm.top(), next.bands.first().rectMm.bottom());
+    }
     QCOMPARE(lines.at(1).second.rectMm.height(), 4.0);
 
     // The brand keeps its one line, cut at the box.
@@ -726,8 +804,9 @@ void TestProposalReport::exampleProposalAsPdf()
     double FTotalLote = 0;
     ProposalReport report(proposal, false, vLote, FTotalLote);
     const ReportDocument doc = report.generate();
-    QCOMPARE(doc.placements("QRGroup1").size(), lots.size());
+    QCOMPARE(runs(texts(doc, "QRDBText6")).size(), lots.size());
     QCOMPARE(doc.find("QRDBText10").size(), n);
+    QCOMPARE(doc.find("QRLPagina").size(), doc.pageCount());
 
     const QString out = qEnvironmentVariableIsSet("QUIRAVEL_REPORT_PDF_DIR")
         ? QDir(qEnvironmentVariable("QUIRAVEL_REPORT_PDF_DIR")).filePath(pdfName)

@@ -200,6 +200,13 @@ ReportBand *Report::addGroupFooter(const QString &name, qreal heightMm, ReportBa
     return footer;
 }
 
+ReportBand *Report::addPageFooter(const QString &name, qreal heightMm)
+{
+    if (m_pageFooter)
+        misuse(QStringLiteral("O relatório já tem rodapé de página"));
+    return m_pageFooter = addBand(ReportBandKind::PageFooter, name, heightMm);
+}
+
 ReportBand *Report::band(const QString &name) const
 {
     for (const auto &b : m_bands)
@@ -234,6 +241,25 @@ struct ReportGeneration {
     ReportDocument doc;
     qreal y = 0;   // top of the next band on the current page
 
+    // A group whose header printed and whose end has not come yet, with its header
+    // as laid out where the group began.
+    struct OpenGroup {
+        const ReportBand *header;
+        LaidBand laid;
+    };
+    std::vector<OpenGroup> open;
+
+    // The bands of the current page, so that the summary can take the last ones along.
+    struct Placed {
+        const ReportBand *band;
+        int firstItem;
+        qreal top;
+        qreal height;
+        bool repeated;
+        std::vector<OpenGroup> openBefore;
+    };
+    std::vector<Placed> placed;
+
     // Fonts and their metrics, made once per generation: making them per
     // control and record costs more than the layout itself.
     struct FontEntry {
@@ -258,17 +284,32 @@ struct ReportGeneration {
         doc.paperWidthMm = page.paperWidth;
         doc.paperHeightMm = page.paperHeight;
         doc.title = r.m_title;
-        newPage();
+        startPage({});
     }
 
-    qreal pageBottom() const { return page.paperHeight - page.marginBottom; }
-    bool atPageTop() const { return y <= page.marginTop + kEpsilonMm; }
+    qreal footerHeight() const { return report.m_pageFooter ? report.m_pageFooter->height() : 0; }
+    qreal pageBottom() const { return page.paperHeight - page.marginBottom - footerHeight(); }
+    qreal pageRoom() const { return pageBottom() - page.marginTop; }
+    bool atPageTop() const
+    {
+        // Headers repeated at the top of a page do not make it a started page.
+        for (const Placed &p : placed)
+            if (!p.repeated)
+                return false;
+        return true;
+    }
 
-    void newPage()
+    void startPage(const std::vector<OpenGroup> &repeats)
     {
         doc.pages.append(ReportPage());
         y = page.marginTop;
+        placed.clear();
+        for (const OpenGroup &g : repeats)
+            if (g.header->repeatOnNewPage())
+                place(*g.header, g.laid, true);
     }
+
+    void newPage() { startPage(open); }
 
     // A band starts a new page when the space left is less than it needs; on
     // an empty page it prints anyway, since no page would hold it.
@@ -379,9 +420,10 @@ struct ReportGeneration {
         return laid;
     }
 
-    void place(const ReportBand &band, const LaidBand &laid)
+    void place(const ReportBand &band, const LaidBand &laid, bool repeated = false)
     {
         ReportPage &pg = doc.pages.last();
+        placed.push_back(Placed{&band, int(pg.items.size()), y, laid.height, repeated, repeated ? std::vector<OpenGroup>() : open});
         const QPointF origin(page.marginLeft, y);
         for (ReportItem item : laid.items) {
             item.rectMm.translate(origin);
@@ -398,8 +440,106 @@ struct ReportGeneration {
         if (band->beforePrint)
             band->beforePrint(*band);
         const LaidBand laid = layout(*band);
-        makeRoom(laid.height);
+        const bool fits = atPageTop() || pageBottom() - y >= laid.height - kEpsilonMm;
+        const int from = fits || band->keepWithPrevious() == 0 ? -1 : keptFrom(band->keepWithPrevious(), laid.height);
+        if (from >= 0)
+            moveToNextPage(from);
+        else
+            makeRoom(laid.height);
         place(*band, laid);
+        if (band->kind() == ReportBandKind::GroupHeader)
+            open.push_back(OpenGroup{band, laid});
+    }
+
+    // Where the company of a band that does not fit begins on the current page: the
+    // last `details` details, with the group headers just above them; -1 when the page
+    // would be left without a band of its own or no page holds them all.
+    int keptFrom(int details, qreal summaryHeight) const
+    {
+        int start = -1, seen = 0;
+        for (int i = int(placed.size()) - 1; i >= 0 && seen < details; --i) {
+            const ReportBandKind kind = placed[i].band->kind();
+            if (placed[i].repeated || kind == ReportBandKind::Title)
+                return -1;
+            if (kind == ReportBandKind::Detail) {
+                ++seen;
+                start = i;
+            }
+        }
+        if (start < 0)
+            return -1;
+        while (start > 0 && !placed[start - 1].repeated && placed[start - 1].band->kind() == ReportBandKind::GroupHeader)
+            --start;
+        bool ownBandLeft = false;
+        for (int i = 0; i < start; ++i)
+            ownBandLeft = ownBandLeft || !placed[i].repeated;
+        if (!ownBandLeft)
+            return -1;
+        qreal needed = summaryHeight;
+        for (const OpenGroup &g : placed[start].openBefore)
+            if (g.header->repeatOnNewPage())
+                needed += g.laid.height;
+        for (size_t i = start; i < placed.size(); ++i)
+            needed += placed[i].height;
+        return needed <= pageRoom() + kEpsilonMm ? start : -1;
+    }
+
+    // Takes the bands from `from` on off this page and lays them again on the next one,
+    // under the headers of the groups they continue.
+    void moveToNextPage(int from)
+    {
+        ReportPage &pg = doc.pages.last();
+        const int firstItem = placed[from].firstItem;
+        const QList<ReportItem> items = pg.items.mid(firstItem);
+        const QList<ReportPlacedBand> bands = pg.bands.mid(from);
+        std::vector<Placed> moved(placed.begin() + from, placed.end());
+        pg.items.erase(pg.items.begin() + firstItem, pg.items.end());
+        pg.bands.erase(pg.bands.begin() + from, pg.bands.end());
+        startPage(moved.front().openBefore);
+        ReportPage &next = doc.pages.last();
+        for (size_t i = 0; i < moved.size(); ++i) {
+            const qreal shift = y - moved[i].top;
+            const int end = i + 1 < moved.size() ? moved[i + 1].firstItem : firstItem + int(items.size());
+            Placed p = moved[i];
+            p.firstItem = int(next.items.size());
+            p.top = y;
+            for (int k = moved[i].firstItem; k < end; ++k) {
+                ReportItem item = items.at(k - firstItem);
+                item.rectMm.translate(0, shift);
+                next.items.append(item);
+            }
+            ReportPlacedBand b = bands.at(int(i));
+            b.rectMm.translate(0, shift);
+            next.bands.append(b);
+            placed.push_back(std::move(p));
+            y += moved[i].height;
+        }
+    }
+
+    // Once every page is laid out: the page footer at the foot of each.
+    void printPageFooters()
+    {
+        ReportBand *band = report.m_pageFooter;
+        if (!band)
+            return;
+        struct Reset {
+            Report &r;
+            ~Reset() { r.m_pageNumber = r.m_pageCount = 0; }
+        } reset{report};
+        report.m_pageCount = doc.pages.size();
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            report.m_pageNumber = p + 1;
+            if (band->beforePrint)
+                band->beforePrint(*band);
+            const LaidBand laid = layout(*band);
+            ReportPage &pg = doc.pages[p];
+            const QPointF origin(page.marginLeft, page.paperHeight - page.marginBottom - band->height());
+            for (ReportItem item : laid.items) {
+                item.rectMm.translate(origin);
+                pg.items.append(item);
+            }
+            pg.bands.append(ReportPlacedBand{band->name(), QRectF(origin, QSizeF(page.printableWidth(), laid.height))});
+        }
     }
 
     void run()
@@ -449,6 +589,8 @@ struct ReportGeneration {
             }
             const int starts = breakLevel(i);
             if (starts < groupCount) {
+                if (int(open.size()) > starts)
+                    open.resize(starts);
                 // Headers go to the next page together with the first detail.
                 // When no page would hold them together, the headers only
                 // need room for themselves.
@@ -456,16 +598,20 @@ struct ReportGeneration {
                 for (int g = starts; g < groupCount; ++g)
                     needed += layout(*groups.at(g)).height;
                 const qreal withDetail = needed + (report.m_detail ? layout(*report.m_detail).height : 0);
-                makeRoom(withDetail <= page.printableHeight() + kEpsilonMm ? withDetail : needed);
+                makeRoom(withDetail <= pageRoom() + kEpsilonMm ? withDetail : needed);
                 for (int g = starts; g < groupCount; ++g)
                     print(groups.at(g));
             }
             print(report.m_detail);
             const int ends = i + 1 < count ? breakLevel(i + 1) : 0;
-            for (int g = groupCount - 1; g >= ends; --g)
+            for (int g = groupCount - 1; g >= ends; --g) {
                 print(groups.at(g)->footer());
+                if (int(open.size()) > g)
+                    open.resize(g);
+            }
         }
         print(report.m_summary);
+        printPageFooters();
     }
 };
 

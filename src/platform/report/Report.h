@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +38,7 @@ enum class ReportSizing {
     GrowsDown,  // wraps at spaces; box and band grow as tall as needed
 };
 
-enum class ReportBandKind { Title, GroupHeader, Detail, GroupFooter, Summary };
+enum class ReportBandKind { Title, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 
 class ReportControl {
 public:
@@ -155,6 +156,18 @@ public:
     // ends while the group's last record is still current.
     Expression groupExpression;
     ReportBand *footer() const { return m_partner && m_kind == ReportBandKind::GroupHeader ? m_partner : nullptr; }
+
+    // Group headers: printed again at the top of every page on which their group
+    // goes on, as they printed where the group began (events do not run again).
+    bool repeatOnNewPage() const { return m_repeat; }
+    void setRepeatOnNewPage(bool on) { m_repeat = on; }
+
+    // Summary and group footers: when the band does not fit under the last record, the
+    // last `details` detail bands (with the bands that follow them, and the group
+    // headers of a group that begins among them) go to the next page with it, so that
+    // it never stands alone on a page that could hold it with them. 0: it moves alone.
+    int keepWithPrevious() const { return m_keepWithPrevious; }
+    void setKeepWithPrevious(int details) { m_keepWithPrevious = std::max(0, details); }
     ReportBand *header() const { return m_partner && m_kind == ReportBandKind::GroupFooter ? m_partner : nullptr; }
 
 private:
@@ -168,6 +181,8 @@ private:
     QString m_name;
     qreal m_height;
     ReportBand *m_partner = nullptr;
+    bool m_repeat = false;
+    int m_keepWithPrevious = 0;
     std::vector<std::unique_ptr<ReportControl>> m_controls;
 };
 
@@ -218,6 +233,14 @@ public:
     ReportBand *addSummary(const QString &name, qreal heightMm);
     ReportBand *addGroupHeader(const QString &name, qreal heightMm, ReportBand::Expression expression);
     ReportBand *addGroupFooter(const QString &name, qreal heightMm, ReportBand *header);
+    // At the foot of every page, inside the bottom margin's line: the other bands end
+    // above it. Its event runs once per page once every page is laid out, when
+    // pageNumber() and pageCount() tell which page it is.
+    ReportBand *addPageFooter(const QString &name, qreal heightMm);
+
+    // 1-based; 0 outside the page footer's event.
+    int pageNumber() const { return m_pageNumber; }
+    int pageCount() const { return m_pageCount; }
 
     ReportBand *band(const QString &name) const;
     ReportControl *control(const QString &name) const;  // in any band
@@ -253,7 +276,10 @@ private:
     ReportBand *m_titleBand = nullptr;
     ReportBand *m_detail = nullptr;
     ReportBand *m_summary = nullptr;
+    ReportBand *m_pageFooter = nullptr;
     QList<ReportBand *> m_groups;
+    int m_pageNumber = 0;
+    int m_pageCount = 0;
 };
 
 } // namespace tavo
