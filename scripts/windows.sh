@@ -43,6 +43,12 @@ mingw_gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name
 mingw_lib_dir=/usr/x86_64-w64-mingw32/lib
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$cache"
+# Two runs on one cache would delete each other's builds: the second waits.
+exec 8>"$cache/.lock"
+if ! flock -n 8; then
+  step "waiting for another run that uses $cache"
+  flock 8
+fi
 
 # --- Debian's source packages ---------------------------------------------------------
 # The source entries are those the machine is configured with, as deb-src, in a private
