@@ -208,6 +208,9 @@ done
 # One Wine server for all test processes, ended when this script ends.
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# Wine's services start with the first program of a server and keep its output open;
+# started here, they do not hold a test's output, which CTest would wait for.
+"$wine" wineboot </dev/null >/dev/null 2>&1
 
 step "CTest suites under Wine (offscreen)"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
