@@ -43,6 +43,12 @@ mingw_gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name
 mingw_lib_dir=/usr/x86_64-w64-mingw32/lib
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$cache"
+# Two runs on one cache would delete each other's builds: the second waits.
+exec 8>"$cache/.lock"
+if ! flock -n 8; then
+  step "waiting for another run that uses $cache"
+  flock 8
+fi
 
 # --- Debian's source packages ---------------------------------------------------------
 # The source entries are those the machine is configured with, as deb-src, in a private
@@ -251,12 +257,12 @@ for loc in pt_BR en_US; do
     [ -f "$LOCPATH/$loc.UTF-8/LC_CTYPE" ] || { echo "localedef could not make $loc.UTF-8" >&2; exit 1; }
   fi
 done
-# One Wine server for all test processes, ended when this script ends. Its services start
-# with the first program; started here, they hold no test's output open (CTest would wait
-# for that test's output to end).
+# One Wine server for all test processes, ended when this script ends.
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+# Wine's services start with the first program of a server and keep its output open;
+# started here, they do not hold a test's output, which CTest would wait for.
+"$wine" wineboot </dev/null >/dev/null 2>&1
 
 step "CTest suites under Wine (offscreen)"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
