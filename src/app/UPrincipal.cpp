@@ -841,21 +841,16 @@ void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
     // All or nothing: every item is changed first and each file written once; when
     // anything fails the record sets go back to what the files hold, so that the
     // screen never shows zeros the files do not have.
-    struct Held {
-        Proposal &p;
-        explicit Held(Proposal &p) : p(p) { p.HoldWrites(true); }
-        ~Held() { p.HoldWrites(false); }
-    };
     try {
-        {
-            Held held(*m_proposal);
+        m_proposal->ChangeThenWriteOnce([&] {
             // Each pass needs its record set open (a file that failed to load has none).
             if (comercial && m_proposal->QComercial->Active())
                 m_sheet->ZeraValores();
             if (tecnica && m_proposal->QTecnica->Active())
                 m_technical->ZeraTecnica();
-        }
-        m_proposal->SalvarArquivo();
+        });
+    } catch (const EReloadError &e) {
+        throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     } catch (...) {
         QString motivo;
         try {
@@ -866,15 +861,7 @@ void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
         } catch (const std::exception &e) {
             motivo = QString::fromLocal8Bit(e.what());
         }
-        RecordSet &c = *m_proposal->QComercial;
-        if (c.State() == DataSetState::Edit || c.State() == DataSetState::Insert)
-            c.Cancel();
-        try {
-            m_proposal->RecarregarArquivos();
-            m_technical->MarksSaved();
-        } catch (const Exception &e) {
-            throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
-        }
+        m_technical->MarksSaved();
         MostraMarcasGravadas();
         throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
                              + QChar(13) + motivo);

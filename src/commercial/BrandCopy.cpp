@@ -57,21 +57,12 @@ void BrandCopy::CopiaMarca()
     const RecordSet::Bookmark where = com.GetBookmark();
     DBGridModel *model = m_grid->gridModel();
     com.DisableControls();
-    m_proposal.HoldWrites(true);
     try {
-        for (int r : targets)
-            model->postValue(r, column, brand);  // the path of a typed brand
-        m_proposal.HoldWrites(false);
-        m_proposal.SalvarArquivo();
+        m_proposal.ChangeThenWriteOnce([&] {
+            for (int r : targets)
+                model->postValue(r, column, brand);  // the path of a typed brand
+        });
     } catch (...) {
-        m_proposal.HoldWrites(false);
-        if (com.State() == DataSetState::Edit)
-            com.Cancel();
-        // The files hold what they held before: so must the sheet.
-        try {
-            m_proposal.RecarregarArquivos();
-        } catch (...) {
-        }
         com.EnableControls();
         throw;
     }

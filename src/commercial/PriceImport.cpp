@@ -280,34 +280,26 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
     const RecordSet::Bookmark where = com.GetBookmark();
     com.CheckBrowseMode();
     com.DisableControls();
-    proposal.HoldWrites(true);
     try {
-        for (const PriceChange &c : plan.changes) {
-            // The planned row, unless the sheet moved since: then by its key.
-            bool there = c.row >= 0 && c.row < com.RecordCount();
-            if (there) {
-                com.MoveTo(c.row);
-                there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
+        proposal.ChangeThenWriteOnce([&] {
+            for (const PriceChange &c : plan.changes) {
+                // The planned row, unless the sheet moved since: then by its key.
+                bool there = c.row >= 0 && c.row < com.RecordCount();
+                if (there) {
+                    com.MoveTo(c.row);
+                    there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
+                }
+                if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
+                    throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
+                com.Edit();
+                if (c.priceChanges)
+                    price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);
+                if (c.brandChanges)
+                    brand->SetAsString(c.newBrand);
+                com.Post();
             }
-            if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
-                throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
-            com.Edit();
-            if (c.priceChanges)
-                price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);
-            if (c.brandChanges)
-                brand->SetAsString(c.newBrand);
-            com.Post();
-        }
-        proposal.HoldWrites(false);
-        proposal.SalvarArquivo();
+        });
     } catch (...) {
-        proposal.HoldWrites(false);
-        com.Cancel();
-        // The files hold what they held before: so must the record sets.
-        try {
-            proposal.RecarregarArquivos();
-        } catch (...) {
-        }
         com.EnableControls();
         throw;
     }

@@ -40,6 +40,12 @@ public:
 // Why a file could not be read or written, where the system tells: what the user can mend.
 enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission };
 
+// Loading the files again, after a change of many items failed, failed too.
+class EReloadError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // A file that cannot be read, written, copied or replaced.
 class EFileError : public Exception {
 public:

@@ -141,6 +141,26 @@ void Proposal::SalvarArquivo()
     emit FilesWritten();
 }
 
+void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
+{
+    try {
+        m_writesHeld = true;
+        change();
+        m_writesHeld = false;
+        SalvarArquivo();
+    } catch (...) {
+        m_writesHeld = false;
+        if (QComercial->State() == DataSetState::Edit || QComercial->State() == DataSetState::Insert)
+            QComercial->Cancel();
+        try {
+            RecarregarArquivos();
+        } catch (const Exception &e) {
+            throw EReloadError(e.Message());
+        }
+        throw;
+    }
+}
+
 void Proposal::RemoveLeftovers()
 {
     // A file found under another form of its name was written aside under that form.
