@@ -1,5 +1,7 @@
 #include "ProposalCheck.h"
 
+#include "SaveCommand.h"
+
 #include "identification/CpfCnpj.h"
 
 #include <QMap>
@@ -7,17 +9,6 @@
 namespace tavo {
 
 namespace {
-
-// Leading and trailing characters up to U+0020, as the save trims them.
-QString trimControls(const QString &s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
 
 bool validNumber(bool cpf, const QString &number)
 {
@@ -46,13 +37,13 @@ void checkHeader(const RecordSet &cab, QList<ProposalProblem> &out)
     const QString numero = RetiraMascara(value("CNPJ_CPF"));
     if (tipo != QLatin1String("F") && tipo != QLatin1String("J"))
         add("TIPOPESSOA", QStringLiteral("Tipo do Fornecedor não informado"));
-    if (trimControls(numero).size() < 8)
+    if (TrimControls(numero).size() < 8)
         add("CNPJ_CPF", QStringLiteral("CNPJ ou CPF não informado"));
     else if (tipo == QLatin1String("F") && !validNumber(true, numero))
         add("CNPJ_CPF", QStringLiteral("CPF inválido"));
     else if (tipo == QLatin1String("J") && !validNumber(false, numero))
         add("CNPJ_CPF", QStringLiteral("CNPJ inválido"));
-    if (trimControls(value("NOME_FORNECEDOR")).isEmpty())
+    if (TrimControls(value("NOME_FORNECEDOR")).isEmpty())
         add("NOME_FORNECEDOR", QStringLiteral("Nome ou Razão Social não informado"));
 }
 
@@ -133,7 +124,7 @@ ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTa
         };
         if (porLote && preco.toDouble() <= 0 && incompleto(p.lote))
             add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Sem Valor Unitário, num lote com outros itens com valor"));
-        if (marcaObrigatoria && trimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
+        if (marcaObrigatoria && TrimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
             add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Sem Marca/Especificação"));
         const double maximo = com.ValueAt(r, cMax).toDouble();
         if (!cotacao && preco.isValid() && maximo > 0 && preco.toDouble() > maximo)

@@ -8,10 +8,8 @@
 
 namespace tavo {
 
-namespace {
-
-// Leading and trailing characters up to U+0020 removed.
-QString trimControls(const QString &s)
+// Leading and trailing characters up to U+0020 removed, as the save checks see a text.
+QString TrimControls(const QString &s)
 {
     int b = 0, e = int(s.size());
     while (b < e && s[b].unicode() <= 0x20)
@@ -20,6 +18,8 @@ QString trimControls(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
+
+namespace {
 
 const QString kAviso = QStringLiteral("Aviso");
 
@@ -82,12 +82,12 @@ void SaveCommand::ValidaGravacao()
         m_screen.focusSupplierType();
         Abort();
     }
-    if (trimControls(m_screen.numberAsStored()).size() < 8) {
+    if (TrimControls(m_screen.numberAsStored()).size() < 8) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o CNPJ ou CPF !"));
         m_screen.focusNumber();
         Abort();
     }
-    if (trimControls(m_screen.nameText()).isEmpty()) {
+    if (TrimControls(m_screen.nameText()).isEmpty()) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Nome ou Razão Social !"));
         m_screen.focusName();
         Abort();
@@ -109,7 +109,7 @@ void SaveCommand::ValidaMarcaEspecificacao()
     com.DisableControls();
     try {
         for (com.First(); !com.Eof() && semMarca < 0; com.Next())
-            if (trimControls(obs->AsString()).isEmpty())
+            if (TrimControls(obs->AsString()).isEmpty())
                 semMarca = com.RecNo();
         com.First();
     } catch (...) {
