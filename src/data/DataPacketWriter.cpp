@@ -47,9 +47,11 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
+// Into one growing buffer, or, given a sink, into a buffer of `capacity` handed to the sink each
+// time it is full.
 class Writer {
 public:
-    explicit Writer(qsizetype capacity)
+    explicit Writer(qsizetype capacity, ContentSink *sink = nullptr) : m_sink(sink)
     {
         m_buf.resize(qMax<qsizetype>(capacity, 4096));
         m_p = m_buf.data();
@@ -57,6 +59,7 @@ public:
     }
 
     qsizetype size() const { return m_p - m_buf.constData(); }
+    bool streaming() const { return m_sink != nullptr; }
 
     void ensure(qsizetype n)
     {
@@ -175,15 +178,27 @@ public:
         return std::move(m_buf);
     }
 
+    void flush()
+    {
+        m_sink->write(m_buf.constData(), size());
+        m_p = m_buf.data();
+    }
+
 private:
     void grow(qsizetype n)
     {
+        if (m_sink) {
+            flush();
+            if (m_end - m_p >= n)
+                return;
+        }
         const qsizetype used = size();
         m_buf.resize(qMax(m_buf.size() * 2, used + n + 4096));
         m_p = m_buf.data() + used;
         m_end = m_buf.data() + m_buf.size();
     }
 
+    ContentSink *m_sink;
     QByteArray m_buf;
     char *m_p;
     char *m_end;
@@ -301,17 +316,19 @@ QByteArray nameBytes(const QString &name, const char *what)
     return cp1252::encode(name);
 }
 
-} // namespace
+// Where a file's content is made in pieces: about the size of a core's own cache, so that what is
+// written to the file is still there.
+constexpr qsizetype kStreamChunk = 256 * 1024;
 
-QByteArray WritePacket(const DataPacket &packet)
+void writePacket(Writer &w, const DataPacket &packet)
 {
     const qsizetype fieldCount = packet.fields.size();
+    // ` NAME="` of every field, as each value is preceded in a ROW.
     QVector<QByteArray> names;
     names.reserve(fieldCount);
     for (const PacketField &f : packet.fields)
-        names.append(nameBytes(f.name, "o campo"));
+        names.append(' ' + nameBytes(f.name, "o campo") + "=\"");
 
-    Writer w(4096 + packet.rows.size() * (fieldCount * 12 + 64));
     // `where` names the value only when it is refused.
     auto text = [&w](const QString &value, const auto &where) {
         if (!w.escaped(value))
@@ -381,7 +398,7 @@ QByteArray WritePacket(const DataPacket &packet)
     const qsizetype rowCount = packet.rows.size();
     const qsizetype headerSize = w.size();
     for (qsizetype r = 0; r < rowCount; ++r) {
-        if (r == 8 && rowCount > 16) {
+        if (r == 8 && rowCount > 16 && !w.streaming()) {
             // Room for the rest at the size of the first rows, to grow at most once more.
             const qsizetype perRow = (w.size() - headerSize) / 8;
             w.ensure(perRow * (rowCount - 8) * 9 / 8 + 1024);
@@ -404,9 +421,7 @@ QByteArray WritePacket(const DataPacket &packet)
             const QtPrivate::QMetaTypeInterface *iface = v.metaType().iface();
             if (!iface)
                 continue;  // null
-            w.lit(" ");
             w.raw(names[i]);
-            w.lit("=\"");
             switch (packet.fields[i].type) {
             case FieldType::Integer: {
                 bool ok = true;
@@ -455,9 +470,24 @@ QByteArray WritePacket(const DataPacket &packet)
         w.lit("/>");
     }
     w.lit("</ROWDATA></DATAPACKET>");
+}
+
+} // namespace
+
+QByteArray WritePacket(const DataPacket &packet)
+{
+    Writer w(4096 + packet.rows.size() * (packet.fields.size() * 12 + 64));
+    writePacket(w, packet);
     return w.finish();
 }
 
-void WritePacketFile(const QString &path, const DataPacket &packet) { ReplaceFileContents(path, WritePacket(packet)); }
+void WritePacketFile(const QString &path, const DataPacket &packet)
+{
+    ReplaceFileStreaming(path, [&packet](ContentSink &sink) {
+        Writer w(kStreamChunk, &sink);
+        writePacket(w, packet);
+        w.flush();
+    });
+}
 
 } // namespace tavo

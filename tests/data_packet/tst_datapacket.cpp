@@ -659,6 +659,50 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Comercial.xml")});
     }
 
+    // The file is made and written in pieces: what reaches it is byte for byte what WritePacket
+    // gives, across many pieces and values that straddle their edges (accents, escapes, references).
+    void writeFileHoldsTheBytesOfWritePacket()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Comercial.xml"));
+        DataPacket p = gen::MakeComercial(2500);
+        const int desc = [&] {
+            for (int i = 0; i < p.fields.size(); ++i)
+                if (p.fields[i].name == QLatin1String("DESCITEM"))
+                    return i;
+            return -1;
+        }();
+        QVERIFY(desc >= 0);
+        for (int r = 0; r < p.rows.size(); r += 7)
+            p.rows[r].values[desc] = QStringLiteral(u"ação <&> \"'\\ ≤ Ω 😀 ") + QString(r % 300, QLatin1Char('x'));
+        const QByteArray bytes = WritePacket(p);
+        QVERIFY(bytes.size() > 1024 * 1024);
+        WritePacketFile(path, p);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
+
+    // A value that cannot be written, far into the file: the old content stays, nothing is left beside it.
+    void writeFileRefusedHalfWayLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Comercial.xml"));
+        WritePacketFile(path, gen::MakeComercial(3));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        DataPacket p = gen::MakeComercial(3000);
+        for (int i = 0; i < p.fields.size(); ++i)
+            if (p.fields[i].name == QLatin1String("DESCITEM"))
+                p.rows[2900].values[i] = QStringLiteral("fim\x01");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, WritePacketFile(path, p));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Comercial.xml")});
+    }
+
     // A read-only file stops the write, for root as well (renaming over it would succeed).
     void writeFileRefusesReadOnly()
     {
