@@ -49,7 +49,7 @@ struct Subject {
     QString refPath;     // where pass (b) replaces its file, on the same disk
     qint64 bytes = 0;
     QByteArray saved;    // what a save writes
-    double peakX = 0, keptX = 0, savePeakX = 0;
+    double peakX = 0, keptX = 0, savePeakX = 0, readPeakX = 0;
     QString path() const { return QDir(folder).filePath(name); }
     bool technical() const { return name == files::Tecnica; }
 };
@@ -158,6 +158,12 @@ void benchSave(benchmark::State &state, Subject *s)
 void measureMemory(Subject &s)
 {
     {
+        const size_t before = heapcount::inUse();
+        heapcount::resetPeak();
+        const DataPacket packet = ReadPacketFile(s.path());
+        s.readPeakX = double(heapcount::peak() - before) / double(s.bytes);
+    }
+    {
         Proposal p(s.folder);
         const size_t before = heapcount::inUse();
         heapcount::resetPeak();
@@ -169,9 +175,10 @@ void measureMemory(Subject &s)
         p.SalvarArquivo();
         s.savePeakX = double(heapcount::peak() - loaded) / double(s.bytes);
     }
-    std::printf("memory %-18s file %7.2f MB  load: peak added %7.2f MB (%.2fx), kept %7.2f MB (%.2fx)  save: peak added %.2fx\n",
+    std::printf("memory %-18s file %7.2f MB  load: peak added %7.2f MB (%.2fx), kept %7.2f MB (%.2fx); packet read alone: "
+                "peak %.2fx; save: peak added %.2fx\n",
                 s.label.c_str(), s.bytes / 1048576.0, s.peakX * s.bytes / 1048576.0, s.peakX, s.keptX * s.bytes / 1048576.0,
-                s.keptX, s.savePeakX);
+                s.keptX, s.readPeakX, s.savePeakX);
 }
 
 int iterationsFor(qint64 bytes)
