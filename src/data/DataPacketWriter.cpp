@@ -15,6 +15,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace tavo {
 
@@ -60,6 +61,24 @@ public:
 
     qsizetype size() const { return m_p - m_buf.constData(); }
     bool streaming() const { return m_sink != nullptr; }
+    // Counts the pieces handed to the sink: an offset holds within one generation.
+    quint64 generation() const { return m_generation; }
+
+    // Writes again the `len` bytes written at offset `at` of this generation; false, with nothing
+    // written, when they are no longer in the buffer.
+    bool repeat(quint64 generation, qsizetype at, qsizetype len)
+    {
+        if (generation != m_generation)
+            return false;
+        if (m_end - m_p < len) {
+            if (m_sink)
+                return false;
+            grow(len);  // offsets hold across a growth of the one buffer
+        }
+        std::memcpy(m_p, m_buf.constData() + at, size_t(len));
+        m_p += len;
+        return true;
+    }
 
     void ensure(qsizetype n)
     {
@@ -182,6 +201,7 @@ public:
     {
         m_sink->write(m_buf.constData(), size());
         m_p = m_buf.data();
+        ++m_generation;
     }
 
 private:
@@ -199,6 +219,7 @@ private:
     }
 
     ContentSink *m_sink;
+    quint64 m_generation = 0;
     QByteArray m_buf;
     char *m_p;
     char *m_end;
@@ -395,6 +416,27 @@ void writePacket(Writer &w, const DataPacket &packet)
     }
     w.lit("/></METADATA><ROWDATA>");
 
+    // Where each column's value of an earlier row was written: a value that comes again (the same
+    // shared text, the same number, as the rows of one lot and one body carry them) is copied from
+    // there instead of being escaped or formatted again.
+    struct Written {
+        const void *text = nullptr;  // the text's characters; equal with the size, the same text
+        qsizetype size = -1;
+        double number = 0;
+        bool hasNumber = false;
+        quint64 generation = ~quint64(0);
+        qsizetype at = 0, len = 0;
+    };
+    std::vector<Written> written(static_cast<size_t>(fieldCount));
+    auto remember = [&w](Written &c, quint64 generation, qsizetype at) {
+        // A piece handed to the sink before the value was written: the value starts the new one.
+        if (w.generation() != generation)
+            at = 0;
+        c.generation = w.generation();
+        c.at = at;
+        c.len = w.size() - at;
+    };
+
     const qsizetype rowCount = packet.rows.size();
     const qsizetype headerSize = w.size();
     for (qsizetype r = 0; r < rowCount; ++r) {
@@ -438,7 +480,16 @@ void writePacket(Writer &w, const DataPacket &packet)
                 if (!ok || !std::isfinite(x))
                     throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
                                              .arg(packet.fields[i].name));
+                Written &c = written[size_t(i)];
+                // Compared bit for bit: 0.0 and -0.0 are written apart.
+                if (c.hasNumber && std::memcmp(&c.number, &x, sizeof x) == 0 && w.repeat(c.generation, c.at, c.len))
+                    break;
+                const quint64 generation = w.generation();
+                const qsizetype at = w.size();
                 w.number(x);
+                c.number = x;
+                c.hasNumber = true;
+                remember(c, generation, at);
                 break;
             }
             case FieldType::Date: {
@@ -458,10 +509,20 @@ void writePacket(Writer &w, const DataPacket &packet)
             case FieldType::String:
             case FieldType::Other: {
                 auto where = [&] { return QStringLiteral("o campo '%1' do registro %2").arg(packet.fields[i].name).arg(r + 1); };
-                if (iface == QMetaType::fromType<QString>().iface())
-                    text(*static_cast<const QString *>(v.constData()), where);
-                else
+                if (iface != QMetaType::fromType<QString>().iface()) {
                     text(v.toString(), where);
+                    break;
+                }
+                const QString &t = *static_cast<const QString *>(v.constData());
+                Written &c = written[size_t(i)];
+                if (c.text == t.constData() && c.size == t.size() && w.repeat(c.generation, c.at, c.len))
+                    break;
+                const quint64 generation = w.generation();
+                const qsizetype at = w.size();
+                text(t, where);
+                c.text = t.constData();
+                c.size = t.size();
+                remember(c, generation, at);
                 break;
             }
             }
