@@ -239,6 +239,12 @@ public:
             data += n;
             left -= n;
         }
+#ifdef __linux__
+        // The disk starts on these bytes now, while the rest is still being made: the flush
+        // before the rename then waits for less. Only a hint; the flush reports what fails.
+        ::sync_file_range(m_fd, m_written, size, SYNC_FILE_RANGE_WRITE);
+        m_written += size;
+#endif
     }
     void commit()
     {
@@ -271,6 +277,7 @@ private:
     QByteArray m_target, m_temp;
     int m_fd = -1;
     bool m_created = false;
+    off_t m_written = 0;
 };
 
 #endif
