@@ -278,6 +278,8 @@ int main(int argc, char **argv)
         const std::string l = s->label + "/load", v = s->label + "/save";
         const double lo = perIteration(l, "load_ms"), pr = perIteration(l, "packet_read_ms"), ra = perIteration(l, "ref_a_ms");
         const double sa = perIteration(v, "save_ms"), rb = perIteration(v, "ref_b_ms");
+        if (lo < 0 && sa < 0)
+            continue;
         std::printf("%-18s %7.2f | %8.2f %8.2f %8.2f %6.2f %6.2f | %8.2f %8.2f %6.2f | %6.2f %6.2f\n", s->label.c_str(),
                     s->bytes / 1048576.0, lo, pr, ra, ra > 0 ? lo / ra : 0, ra > 0 ? pr / ra : 0, sa, rb, rb > 0 ? sa / rb : 0,
                     s->peakX, s->keptX);
@@ -301,10 +303,17 @@ int main(int argc, char **argv)
                 continue;
             std::printf("%-18s", s->label.c_str());
             const double k = double(base->items) / s->items;
+            auto column = [&](const std::string &bench, const char *m) {
+                const double here = perIteration(s->label + bench, m), there = perIteration(base->label + bench, m);
+                if (here > 0 && there > 0)
+                    std::printf(" %8.2f", here * k / there);
+                else
+                    std::printf(" %8s", "-");
+            };
             for (const char *m : loads)
-                std::printf(" %8.2f", perIteration(s->label + "/load", m) * k / perIteration(base->label + "/load", m));
+                column("/load", m);
             for (const char *m : saves)
-                std::printf(" %8.2f", perIteration(s->label + "/save", m) * k / perIteration(base->label + "/save", m));
+                column("/save", m);
             std::printf(" %8.2f %8.2f\n", s->peakX / base->peakX, s->keptX / base->keptX);
         }
     }
