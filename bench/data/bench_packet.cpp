@@ -187,9 +187,10 @@ int iterationsFor(qint64 bytes)
         return 30;
     if (bytes < 10'000'000)
         return 10;
+    // A slow flush now and then weighs on few iterations: the large files get enough of them.
     if (bytes < 40'000'000)
-        return 4;
-    return 3;
+        return 8;
+    return 5;
 }
 
 } // namespace
