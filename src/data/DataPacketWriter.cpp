@@ -323,10 +323,43 @@ int formatDouble(double v, char *out)
     return layout(d, out);
 }
 
+// Prices and quantities have at most four decimals: when the decimal of four places reads back as
+// `v`, it is the shortest text that does (below 1e11 two such decimals never share a double, so no
+// shorter one can), and it is printed from an integer without the general digit search. 0 when not.
+int formatFourDecimals(double v, char *out)
+{
+    if (!(std::fabs(v) < 1e11))
+        return 0;
+    const long long n = std::llround(v * 10000.0);
+    if (double(n) / 10000.0 != v || (n == 0 && std::signbit(v)))
+        return 0;
+    char *o = out;
+    unsigned long long m = n < 0 ? 0ULL - (unsigned long long)n : (unsigned long long)n;
+    if (n < 0)
+        *o++ = '-';
+    o = std::to_chars(o, o + 24, m / 10000).ptr;
+    unsigned frac = unsigned(m % 10000);
+    if (frac) {
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        *o++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            o[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        o += digits;
+    }
+    return int(o - out);
+}
+
 void Writer::number(double v)
 {
     ensure(40);
-    m_p += formatDouble(v, m_p);
+    const int n = formatFourDecimals(v, m_p);
+    m_p += n ? n : formatDouble(v, m_p);
 }
 
 QByteArray nameBytes(const QString &name, const char *what)

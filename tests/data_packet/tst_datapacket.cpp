@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <random>
 
 using namespace tavo;
 
@@ -255,6 +257,42 @@ private slots:
         QTest::newRow("0.1+0.2") << 0.1 + 0.2 << QByteArray("0.3") << false;
         QTest::newRow("largest") << DBL_MAX << QByteArray("1.797693134862315E308") << false;
     }
+    // Prices and quantities (a few decimals, any magnitude a proposal has) take a shorter road in
+    // the writer: the text is still the shortest that reads back, as the general road gives it.
+    void decimalFloatsAreTheShortestText()
+    {
+        std::mt19937_64 rnd(7);
+        int checked = 0;
+        for (int d = 0; d <= 6; ++d) {
+            double scale = 1;
+            for (int i = 0; i < d; ++i)
+                scale *= 10;
+            for (int i = 0; i < 3000; ++i) {
+                const long long k = (long long)(rnd() % 2000000000000000ULL) >> (rnd() % 50);
+                for (double v : {double(k) / scale, -double(k) / scale, double(i) / scale, std::nextafter(double(k) / scale, 1e300)}) {
+                    if (!(std::fabs(v) < 1e15) || (v != 0 && std::fabs(v) < 1e-5))
+                        continue;
+                    char expected[64];
+                    const auto r = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed);
+                    const QByteArray want(expected, int(r.ptr - expected));
+                    // Seventeen digits are rounded to sixteen by the format: not this test's concern.
+                    int digits = 0;
+                    for (char c : want)
+                        digits += c >= '0' && c <= '9';
+                    if (digits > 16)
+                        continue;
+                    const QByteArray got = floatText(v);
+                    if (got != want)
+                        QFAIL(qPrintable(QStringLiteral("%1: wrote %2, shortest is %3")
+                                             .arg(v, 0, 'g', 17)
+                                             .arg(QString::fromLatin1(got), QString::fromLatin1(want))));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 50000);
+    }
+
     void shortestFloats()
     {
         QFETCH(double, value);
