@@ -721,6 +721,39 @@ private slots:
         QCOMPARE(f.readAll(), bytes);
     }
 
+    // A value that comes again in later rows is copied from where it was written: the bytes are
+    // those of the same packet whose every text is a copy of its own and shares nothing.
+    void repeatedValuesWriteTheSameBytes()
+    {
+        const DataPacket shared = gen::MakeComercial(3000);
+        DataPacket own = shared;
+        for (PacketRow &r : own.rows) {
+            r.values.detach();
+            for (QVariant &v : r.values)
+                if (v.typeId() == QMetaType::QString) {
+                    const QString text = v.toString();
+                    v = QVariant(QString(text.constData(), text.size()));
+                }
+        }
+        QVERIFY(own.rows[1].values[2].toString().constData() != shared.rows[1].values[2].toString().constData());
+        QCOMPARE(WritePacket(shared), WritePacket(own));
+
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.xml")), b = dir.filePath(QStringLiteral("b.xml"));
+        WritePacketFile(a, shared);
+        WritePacketFile(b, own);
+        QFile fa(a), fb(b);
+        QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fa.readAll(), fb.readAll());
+
+        // Numbers equal as doubles but not bit for bit are written apart.
+        DataPacket zeros;
+        zeros.fields = {field("V", FieldType::Float)};
+        zeros.rows = {row({0.0}), row({-0.0}), row({-0.0}), row({0.0}), row({1.5}), row({1.5})};
+        QCOMPARE(rowData(WritePacket(zeros)),
+                 QByteArray("<ROW V=\"0\"/><ROW V=\"-0\"/><ROW V=\"-0\"/><ROW V=\"0\"/><ROW V=\"1.5\"/><ROW V=\"1.5\"/>"));
+    }
+
     // A value that cannot be written, far into the file: the old content stays, nothing is left beside it.
     void writeFileRefusedHalfWayLeavesTheOldFile()
     {
