@@ -6,16 +6,17 @@
 //   TypePrice        click on "Valor Unitário", type, Tab, up to both files written
 //                                                            vs  both files written once
 //   PostValue        the same post through the grid's model  vs  both files written once
-//   Zero/0, Zero/1   ApagarClick answered Yes, 1,000 items (without / with the technical
-//                    file)                                   vs  1,000 writes of the files
+//   Zero/N           ApagarClick answered Yes over N items (1,000 to 10,000) with the 6,000-row
+//                    technical file beside them             vs  one save of both files as the
+//                                                                zeroing leaves them
 //   SheetFirstPaint  show until the sheet is painted, 10,000 items  vs  100 items
 //   SheetScroll      page steps from the first item to the last
 //   SheetJumpToEnd   Ctrl+End from the first item until painted
-//   BackupCopy       the backup copies of one write (QFile::copy of both files)
-//                                                            vs  the same bytes copied unsynced
+//   Backup           the backups of one write as SalvarArquivo makes them: a second name (hard
+//                    link) of each file, then its removal   vs  that write (SalvarArquivo)
 //
 // --dir=PATH        where the proposal folders go (default: the current folder)
-// --once=WHAT       one pass of startup, load, type, zero, zerotec or scroll, without the
+// --once=WHAT       one pass of startup, load, type, zero (1,000 items), zero10000 or scroll, without the
 //                   benchmark library, for a profiler
 // --load=DIR        (alone) loads the two files of DIR and prints the time: the cold
 //                   reference of ProcessStartUp
@@ -40,9 +41,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,7 +68,6 @@ QString g_baseDir;
 const QString kExe = QStringLiteral(QUIRAVEL_EXE);
 constexpr int kBigItems = 10000;
 constexpr int kTecRows = 6000;
-constexpr int kZeroItems = 1000;
 constexpr int kSmallItems = 100;
 
 ScriptedMessageBoxes *g_boxes = nullptr;
@@ -86,8 +89,18 @@ public:
     }
     QString big;      // 10,000 items and 6,000 technical rows
     QString small;    // 100 items
-    QString zeroCom;  // 1,000 items
-    QString zeroTec;  // 1,000 items and 6,000 technical rows
+    // `items` commercial items and the 6,000 technical rows, made on first use.
+    QString zero(int items)
+    {
+        QString &dir = m_zero[items];
+        if (dir.isEmpty()) {
+            dir = m_root.filePath(QStringLiteral("zero%1").arg(items));
+            QDir().mkpath(dir);
+            WritePacketFile(QDir(dir).filePath(files::Comercial), gen::MakeComercial(items));
+            copyFile(QDir(big).filePath(files::Tecnica), QDir(dir).filePath(files::Tecnica));
+        }
+        return dir;
+    }
     QString proc;     // the big files beside the program
     QString empty;    // the program alone
 
@@ -116,20 +129,16 @@ private:
         };
         big = folder("big");
         small = folder("small");
-        zeroCom = folder("zeroCom");
-        zeroTec = folder("zeroTec");
         const DataPacket tec = gen::MakeTecnica(kTecRows);
         WritePacketFile(QDir(big).filePath(files::Comercial), gen::MakeComercial(kBigItems));
         WritePacketFile(QDir(big).filePath(files::Tecnica), tec);
         WritePacketFile(QDir(small).filePath(files::Comercial), gen::MakeComercial(kSmallItems));
-        WritePacketFile(QDir(zeroCom).filePath(files::Comercial), gen::MakeComercial(kZeroItems));
-        copyFile(QDir(zeroCom).filePath(files::Comercial), QDir(zeroTec).filePath(files::Comercial));
-        WritePacketFile(QDir(zeroTec).filePath(files::Tecnica), tec);
         proc = copyOf(big, true);
         empty = copyOf(folder("none"), true);
     }
     QTemporaryDir m_root;
     int m_n = 0;
+    std::map<int, QString> m_zero;
 };
 
 // Counts the paint events of one widget.
@@ -293,21 +302,6 @@ struct Writer {
             p->SalvarArquivo();
         return msSince(t0);
     }
-    // The zeroing walk of the data layer alone: one post, and so one write, per item.
-    double zero()
-    {
-        RecordSet &c = *p->QComercial;
-        Field *valor = c.FieldByName(QStringLiteral("VALORPROPOSTA"));
-        Field *obs = c.FieldByName(QStringLiteral("OBSPROPOSTA"));
-        const auto t0 = Clock::now();
-        for (c.First(); !c.Eof(); c.Next()) {
-            c.Edit();
-            valor->SetAsFloat(0);
-            obs->Clear();
-            c.Post();
-        }
-        return msSince(t0);
-    }
 };
 
 // Sums of one iteration, reported as per-iteration averages and one ratio.
@@ -467,78 +461,69 @@ double zeroInWindow(const QString &dir, int *writes)
     return ms;
 }
 
+// Zeroing all N items of a folder that holds the technical file too. The reference is one save of
+// both files as the zeroing leaves them (the commercial file holds each changed item's original
+// row beside the new one), timed in the same iteration; save_before_ms is one save of the files as
+// loaded. ms_per_item shows how the cost grows with N.
 void BM_Zero(benchmark::State &state)
 {
     Folders &f = Folders::get();
-    const QString &from = state.range(0) ? f.zeroTec : f.zeroCom;
+    const int items = int(state.range(0));
+    const QString from = f.zero(items);
     Pair pair;
-    double dataLayer = 0, growth = 0;
+    double before = 0, growth = 0, writes = 0;
     for (auto _ : state) {
+        {
+            Writer ref(from);
+            before += ref.write();
+        }
         const QString dir = f.copyOf(from);
-        int writes = 0;
-        const double ms = zeroInWindow(dir, &writes);
+        int w = 0;
+        const double ms = zeroInWindow(dir, &w);
+        writes += w;
         growth += double(fileSize(dir, files::Comercial)) / fileSize(from, files::Comercial);
+        {
+            Writer ref(dir);
+            pair.ref += ref.write();
+        }
         Folders::remove(dir);
-        if (writes != kZeroItems)
-            fail(QStringLiteral("zeroing wrote %1 times").arg(writes));
         state.SetIterationTime(ms / 1000);
         pair.subject += ms;
-        {
-            Writer ref(from);
-            pair.ref += ref.write(kZeroItems);
-        }
-        {
-            Writer ref(from);
-            dataLayer += ref.zero();
-        }
     }
     pair.report(state);
-    // The same walk of posts in the data layer alone: the files grow as it goes, since
-    // every changed item keeps its original row in the packet.
-    state.counters["dl_zero_ms"] = benchmark::Counter(dataLayer, benchmark::Counter::kAvgIterations);
-    state.counters["x_dl_zero"] = dataLayer > 0 ? pair.subject / dataLayer : 0;
-    state.counters["com_file_growth"] = benchmark::Counter(growth, benchmark::Counter::kAvgIterations);
+    using C = benchmark::Counter;
+    state.counters["save_before_ms"] = C(before, C::kAvgIterations);
+    state.counters["writes"] = C(writes, C::kAvgIterations);
+    state.counters["com_file_growth"] = C(growth, C::kAvgIterations);
+    state.counters["ms_per_item"] = C(pair.subject / items, C::kAvgIterations);
 }
 
-// ------------------------------------------------------------------ backup copies
+// ------------------------------------------------------------------ backups
 
-double plainCopy(const QString &from, const QString &to)
-{
-    const auto t0 = Clock::now();
-    QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot copy %1").arg(from));
-    out.write(in.readAll());
-    out.close();
-    return msSince(t0);
-}
-
-void BM_BackupCopy(benchmark::State &state)
+// The backup of each file of one write, as SalvarArquivo makes it: a second name of the file (a
+// hard link), then that name removed once the file is replaced; beside the whole write.
+void BM_Backup(benchmark::State &state)
 {
     Folders &f = Folders::get();
     Writer w(f.big);
     Pair pair;
-    double save = 0;
     const QStringList names = {files::Comercial, files::Tecnica};
     for (auto _ : state) {
         double ms = 0;
         for (const QString &name : names) {
             const QString path = QDir(w.dir).filePath(name), backup = QDir(w.dir).filePath(files::backupName(name));
-            QFile::remove(backup);
             const auto t0 = Clock::now();
-            QFile::copy(path, backup);
+            QFile::remove(backup);
+            if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+                fail(QStringLiteral("cannot link %1").arg(path));
+            QFile::remove(backup);
             ms += msSince(t0);
-            QFile::remove(backup);
-            pair.ref += plainCopy(path, backup);
-            QFile::remove(backup);
         }
-        save += w.write();
+        pair.ref += w.write();
         state.SetIterationTime(ms / 1000);
         pair.subject += ms;
     }
-    pair.report(state, "unsynced_ms");
-    state.counters["save_ms"] = benchmark::Counter(save, benchmark::Counter::kAvgIterations);
-    state.counters["share_of_save"] = save > 0 ? pair.subject / save : 0;
+    pair.report(state, "save_ms", "share_of_save");
 }
 
 // ------------------------------------------------------------------ sheet
@@ -675,8 +660,8 @@ int once(const QString &what)
             std::printf("post: %.1f ms\n", msSince(t0));
         }
         Folders::remove(dir);
-    } else if (what == QLatin1String("zero") || what == QLatin1String("zerotec")) {
-        const QString dir = f.copyOf(what == QLatin1String("zero") ? f.zeroCom : f.zeroTec);
+    } else if (what == QLatin1String("zero") || what == QLatin1String("zero10000")) {
+        const QString dir = f.copyOf(f.zero(what == QLatin1String("zero") ? 1000 : 10000));
         int writes = 0;
         const double ms = zeroInWindow(dir, &writes);
         std::printf("zero: %.1f ms, %d writes\n", ms, writes);
@@ -687,7 +672,7 @@ int once(const QString &what)
         std::printf("scroll: %.1f ms, %d steps, %d rows measured, at most %d in a step\n", r.ms, r.steps, r.measured,
                     r.maxMeasuredStep);
     } else {
-        std::fprintf(stderr, "--once takes startup, load, type, zero, zerotec or scroll\n");
+        std::fprintf(stderr, "--once takes startup, load, type, zero, zero10000 or scroll\n");
         return 2;
     }
     return 0;
@@ -699,12 +684,11 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_ProcessStartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TypePrice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PostValue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Zero)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Zero)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Zero)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SheetFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SheetScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SheetJumpToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BackupCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

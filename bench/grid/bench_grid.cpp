@@ -1,6 +1,7 @@
 // The data-aware grid over 10,000 commercial items with ~300-character descriptions:
-// first paint, scrolling from the first to the last item, one typed price posted,
-// and the footer sums.
+// first paint, scrolling from the first to the last item, one typed price posted (with and
+// without the write of the proposal files that follows it), and the footer sums.
+#include "GenPacket.h"
 #include "data/Proposal.h"
 #include "platform/DBGrid.h"
 #include "platform/DBGridModel.h"
@@ -12,9 +13,11 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace tavo;
@@ -213,8 +216,9 @@ void BM_ScrollBarToLast(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollBarToLast)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The set jumping from its first to its last item (a search, say), painted.
-void BM_JumpToLast(benchmark::State &state)
+// The set's cursor moved from its first item to its last (RecordSet::Last) and the grid
+// repainted there: what Ctrl+End, or a search that ends on the last item, leads to.
+void BM_LastRowPainted(benchmark::State &state)
 {
     RecordSet &set = items();
     auto grid = makeSheet();
@@ -230,20 +234,28 @@ void BM_JumpToLast(benchmark::State &state)
         grid->viewport()->repaint();
     }
 }
-BENCHMARK(BM_JumpToLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LastRowPainted)->Unit(benchmark::kMillisecond);
 
-// A price typed into the current item and the cell left with Tab: the post, the row and
-// footer following. Arg 1: the after-post step writes the set to a file, as the program does.
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// A price typed as the supplier types it: a click on the "Valor Unitário" cell, the keys of the
+// price, Tab, until the row, the footer and the next cell are painted; all of it timed. The grid is
+// bound to the commercial record set of a proposal over a folder with a 10,000-item "Comercial.xml"
+// and a 6,000-row "Tecnica.xml". Arg 1: the proposal's after-post step writes both files
+// (SalvarArquivo: backup, write aside, fdatasync, rename), as in the program; arg 0: writes held.
+// Reference in the same iteration (ref_ms, x_ref): SalvarArquivo of the same proposal.
 void BM_TypePrice(benchmark::State &state)
 {
-    RecordSet &set = items();
     QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("Comercial.xml"));
+    WritePacketFile(QDir(dir.path()).filePath(files::Comercial), gen::MakeComercial(kItems));
+    WritePacketFile(QDir(dir.path()).filePath(files::Tecnica), gen::MakeTecnica(6000));
+    Proposal p(dir.path());
+    p.LoadFile(*p.QComercial, files::Comercial);
+    p.LoadFile(*p.QTecnica, files::Tecnica);
+    RecordSet &set = *p.QComercial;
     const bool write = state.range(0) == 1;
-    set.AfterPost = [&](RecordSet &s) {
-        if (write)
-            s.SaveToFile(path);
-    };
+    p.HoldWrites(!write);
     auto grid = makeSheet();
     grid->setDataSet(&set);
     grid->show();
@@ -251,36 +263,36 @@ void BM_TypePrice(benchmark::State &state)
     settle();
     const int col = grid->columnIndex(QStringLiteral("tvVALORPROPOSTA"));
     int price = 1;
+    double subject = 0, ref = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(set.RecNo(), col));
-        grid->edit(grid->currentIndex());
-        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+        const int writes = p.WriteCount();
+        auto t0 = Clock::now();
+        p.SalvarArquivo();
+        ref += msSince(t0);
+        const QPoint at = grid->visualRect(grid->model()->index(1, col)).center();
+        t0 = Clock::now();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         if (!editor) {
-            state.SkipWithError("no editor");
+            state.SkipWithError("no editor after the click");
             break;
         }
-        editor->setText(QString::number(++price % 1000 + 1));
-        state.ResumeTiming();
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor, &tab);
-        settle();   // the row, the footer and the next cell's editor painted
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(++price % 1000 + 1) + QStringLiteral(",25"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        settle();  // the row, the footer and the next cell's editor painted
+        const double ms = msSince(t0);
+        subject += ms;
+        state.SetIterationTime(ms / 1000);
+        if (p.WriteCount() != writes + 1 + (write ? 1 : 0)) {
+            state.SkipWithError("the typed price was not written as the program writes it");
+            break;
+        }
     }
-    set.AfterPost = nullptr;
+    state.counters["ref_ms"] = benchmark::Counter(ref, benchmark::Counter::kAvgIterations);
+    state.counters["x_ref"] = ref > 0 ? subject / ref : 0;
 }
-BENCHMARK(BM_TypePrice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The data layer alone writing the same file, for comparison with BM_TypePrice/1.
-void BM_WriteFileOnly(benchmark::State &state)
-{
-    RecordSet &set = items();
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("Comercial.xml"));
-    for (auto _ : state)
-        set.SaveToFile(path);
-}
-BENCHMARK(BM_WriteFileOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypePrice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both footer sums after a post: Arg 0 the posted row's difference only, Arg 1 the
 // whole set summed again (after a reload or a change of format).

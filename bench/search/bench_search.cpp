@@ -1,10 +1,14 @@
-// The search dialog over a commercial file of 10,000 items: opening it, and a
-// search from Enter in the field until both the dialog's list and the item
-// sheet have repainted on the row found.
+// The search dialog over the program's main window with a commercial file of 10,000 items and a
+// technical file of 6,000 rows: opening it as the search command does (on the window's dsComercial,
+// over the window's item sheet), and a search from Enter in the field until both the dialog's list
+// and the item sheet have repainted on the row found.
 #include "GenPacket.h"
+#include "app/UPrincipal.h"
 #include "data/Proposal.h"
+#include "platform/Application.h"
 #include "platform/DBGrid.h"
 #include "platform/DataSource.h"
+#include "platform/ScriptedMessageBoxes.h"
 #include "search/UPesquisa.h"
 
 #include <QApplication>
@@ -21,31 +25,23 @@ using namespace tavo;
 namespace {
 
 constexpr int Items = 10000;
+constexpr int TecnicaRows = 6000;
 
-// The main window's side: the proposal loaded from its folder, dsComercial and
-// the item sheet on it.
+// The program's window over its folder, shown, its item sheet painted.
 struct Window {
     QTemporaryDir dir;
-    std::unique_ptr<Proposal> proposal;
-    DataSource dsComercial;
-    QWidget sheetWindow;
-    DBGrid *sheet = new DBGrid(&sheetWindow);
+    std::unique_ptr<TFrm_Principal> main;
 
     Window()
     {
         WritePacketFile(dir.filePath(files::Comercial), gen::MakeComercial(Items));
-        proposal = std::make_unique<Proposal>(dir.path());
-        proposal->LoadFile(*proposal->QComercial, files::Comercial);
-        dsComercial.setDataSet(proposal->QComercial);
-        sheet->setDataSource(&dsComercial);
-        sheet->addColumn(QStringLiteral("LOTE"), QStringLiteral("Lote"), QStringLiteral("LOTE"));
-        sheet->addColumn(QStringLiteral("ORDEM"), QStringLiteral("Item"), QStringLiteral("ORDEM"));
-        sheet->addColumn(QStringLiteral("DESCITEM"), QStringLiteral("Descrição"), QStringLiteral("DESCITEM"))->setWidth(500);
-        sheetWindow.resize(904, 400);
-        sheet->setGeometry(0, 0, 904, 400);
-        sheetWindow.show();
+        WritePacketFile(dir.filePath(files::Tecnica), gen::MakeTecnica(TecnicaRows));
+        main = std::make_unique<TFrm_Principal>(dir.path());
+        main->show();
+        QCoreApplication::processEvents();
     }
-    RecordSet &c() const { return *proposal->QComercial; }
+    RecordSet &c() const { return *main->proposal()->QComercial; }
+    DataSource *dsComercial() const { return main->dsComercial; }
     QString descriptionAt(int row) const
     {
         return c().DisplayTextAt(row, c().FieldByName(QStringLiteral("DESCITEM"))->Index());
@@ -73,7 +69,7 @@ void BM_Open(benchmark::State &state)
 {
     Window &w = window();
     for (auto _ : state) {
-        auto *d = new TFrm_Pesquisa(&w.dsComercial, &w.dsComercial);
+        auto *d = new TFrm_Pesquisa(w.dsComercial(), w.dsComercial(), w.main.get());
         d->show();
         QCoreApplication::processEvents();
         delete d;
@@ -86,7 +82,7 @@ void BM_Open(benchmark::State &state)
 void BM_Search(benchmark::State &state)
 {
     Window &w = window();
-    auto *d = new TFrm_Pesquisa(&w.dsComercial, &w.dsComercial);
+    auto *d = new TFrm_Pesquisa(w.dsComercial(), w.dsComercial(), w.main.get());
     d->show();
     QCoreApplication::processEvents();
     QStringList texts;
@@ -133,7 +129,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
+    Application::setTestLocale();
+    ScriptedMessageBoxes boxes;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -611,7 +611,14 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
 
     const int fieldCount = int(columns.size());
     QString decoded;
-    for (pugi::xml_node n = rowdata.first_child(); n; n = n.next_sibling()) {
+    for (pugi::xml_node n = rowdata.first_child(), next; n; n = next) {
+        next = n.next_sibling();
+        // Each row leaves the document once read: its pages go back as the packet grows, so that
+        // the whole document and the whole packet are never held at once.
+        struct Drop {
+            pugi::xml_node parent, node;
+            ~Drop() { parent.remove_child(node); }
+        } drop{rowdata, n};
         if (n.type() != pugi::node_element)
             continue;
         const qsizetype rowNumber = packet.rows.size() + 1;
@@ -748,7 +755,8 @@ DataPacket readFile(QFile &file, qint64 size, const QString &name)
     if (file.isSequential()) {
         bytes = file.read(kMaxPacketBytes + 1);
     } else {
-        bytes.resize(size);
+        // Exactly the file: resize() rounds the block up to a power of two.
+        bytes = QByteArray(size, Qt::Uninitialized);
         qint64 got = 0;
         while (got < size) {
             const qint64 n = file.read(bytes.data() + got, size - got);

@@ -69,7 +69,8 @@ DataPacket ReadPacketFile(const QString &path);
 
 // The packet in the exact form the program writes (declaration, escapes, cp1252).
 QByteArray WritePacket(const DataPacket &packet);
-// Writes aside and replaces the file (ReplaceFileContents). Throws EFileError on failure.
+// Writes aside and replaces the file (ReplaceFileStreaming: made and written in pieces, never
+// held whole). Throws EFileError on failure, EDatabaseError for a value it cannot write.
 void WritePacketFile(const QString &path, const DataPacket &packet);
 
 } // namespace tavo

@@ -15,6 +15,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace tavo {
 
@@ -47,9 +48,11 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
+// Into one growing buffer, or, given a sink, into a buffer of `capacity` handed to the sink each
+// time it is full.
 class Writer {
 public:
-    explicit Writer(qsizetype capacity)
+    explicit Writer(qsizetype capacity, ContentSink *sink = nullptr) : m_sink(sink)
     {
         m_buf.resize(qMax<qsizetype>(capacity, 4096));
         m_p = m_buf.data();
@@ -57,6 +60,25 @@ public:
     }
 
     qsizetype size() const { return m_p - m_buf.constData(); }
+    bool streaming() const { return m_sink != nullptr; }
+    // Counts the pieces handed to the sink: an offset holds within one generation.
+    quint64 generation() const { return m_generation; }
+
+    // Writes again the `len` bytes written at offset `at` of this generation; false, with nothing
+    // written, when they are no longer in the buffer.
+    bool repeat(quint64 generation, qsizetype at, qsizetype len)
+    {
+        if (generation != m_generation)
+            return false;
+        if (m_end - m_p < len) {
+            if (m_sink)
+                return false;
+            grow(len);  // offsets hold across a growth of the one buffer
+        }
+        std::memcpy(m_p, m_buf.constData() + at, size_t(len));
+        m_p += len;
+        return true;
+    }
 
     void ensure(qsizetype n)
     {
@@ -175,15 +197,29 @@ public:
         return std::move(m_buf);
     }
 
+    void flush()
+    {
+        m_sink->write(m_buf.constData(), size());
+        m_p = m_buf.data();
+        ++m_generation;
+    }
+
 private:
     void grow(qsizetype n)
     {
+        if (m_sink) {
+            flush();
+            if (m_end - m_p >= n)
+                return;
+        }
         const qsizetype used = size();
         m_buf.resize(qMax(m_buf.size() * 2, used + n + 4096));
         m_p = m_buf.data() + used;
         m_end = m_buf.data() + m_buf.size();
     }
 
+    ContentSink *m_sink;
+    quint64 m_generation = 0;
     QByteArray m_buf;
     char *m_p;
     char *m_end;
@@ -287,10 +323,43 @@ int formatDouble(double v, char *out)
     return layout(d, out);
 }
 
+// Prices and quantities have at most four decimals: when the decimal of four places reads back as
+// `v`, it is the shortest text that does (below 1e11 two such decimals never share a double, so no
+// shorter one can), and it is printed from an integer without the general digit search. 0 when not.
+int formatFourDecimals(double v, char *out)
+{
+    if (!(std::fabs(v) < 1e11))
+        return 0;
+    const long long n = std::llround(v * 10000.0);
+    if (double(n) / 10000.0 != v || (n == 0 && std::signbit(v)))
+        return 0;
+    char *o = out;
+    unsigned long long m = n < 0 ? 0ULL - (unsigned long long)n : (unsigned long long)n;
+    if (n < 0)
+        *o++ = '-';
+    o = std::to_chars(o, o + 24, m / 10000).ptr;
+    unsigned frac = unsigned(m % 10000);
+    if (frac) {
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        *o++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            o[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        o += digits;
+    }
+    return int(o - out);
+}
+
 void Writer::number(double v)
 {
     ensure(40);
-    m_p += formatDouble(v, m_p);
+    const int n = formatFourDecimals(v, m_p);
+    m_p += n ? n : formatDouble(v, m_p);
 }
 
 QByteArray nameBytes(const QString &name, const char *what)
@@ -301,17 +370,19 @@ QByteArray nameBytes(const QString &name, const char *what)
     return cp1252::encode(name);
 }
 
-} // namespace
+// Where a file's content is made in pieces: about the size of a core's own cache, so that what is
+// written to the file is still there.
+constexpr qsizetype kStreamChunk = 256 * 1024;
 
-QByteArray WritePacket(const DataPacket &packet)
+void writePacket(Writer &w, const DataPacket &packet)
 {
     const qsizetype fieldCount = packet.fields.size();
+    // ` NAME="` of every field, as each value is preceded in a ROW.
     QVector<QByteArray> names;
     names.reserve(fieldCount);
     for (const PacketField &f : packet.fields)
-        names.append(nameBytes(f.name, "o campo"));
+        names.append(' ' + nameBytes(f.name, "o campo") + "=\"");
 
-    Writer w(4096 + packet.rows.size() * (fieldCount * 12 + 64));
     // `where` names the value only when it is refused.
     auto text = [&w](const QString &value, const auto &where) {
         if (!w.escaped(value))
@@ -378,10 +449,31 @@ QByteArray WritePacket(const DataPacket &packet)
     }
     w.lit("/></METADATA><ROWDATA>");
 
+    // Where each column's value of an earlier row was written: a value that comes again (the same
+    // shared text, the same number, as the rows of one lot and one body carry them) is copied from
+    // there instead of being escaped or formatted again.
+    struct Written {
+        const void *text = nullptr;  // the text's characters; equal with the size, the same text
+        qsizetype size = -1;
+        double number = 0;
+        bool hasNumber = false;
+        quint64 generation = ~quint64(0);
+        qsizetype at = 0, len = 0;
+    };
+    std::vector<Written> written(static_cast<size_t>(fieldCount));
+    auto remember = [&w](Written &c, quint64 generation, qsizetype at) {
+        // A piece handed to the sink before the value was written: the value starts the new one.
+        if (w.generation() != generation)
+            at = 0;
+        c.generation = w.generation();
+        c.at = at;
+        c.len = w.size() - at;
+    };
+
     const qsizetype rowCount = packet.rows.size();
     const qsizetype headerSize = w.size();
     for (qsizetype r = 0; r < rowCount; ++r) {
-        if (r == 8 && rowCount > 16) {
+        if (r == 8 && rowCount > 16 && !w.streaming()) {
             // Room for the rest at the size of the first rows, to grow at most once more.
             const qsizetype perRow = (w.size() - headerSize) / 8;
             w.ensure(perRow * (rowCount - 8) * 9 / 8 + 1024);
@@ -404,9 +496,7 @@ QByteArray WritePacket(const DataPacket &packet)
             const QtPrivate::QMetaTypeInterface *iface = v.metaType().iface();
             if (!iface)
                 continue;  // null
-            w.lit(" ");
             w.raw(names[i]);
-            w.lit("=\"");
             switch (packet.fields[i].type) {
             case FieldType::Integer: {
                 bool ok = true;
@@ -423,7 +513,16 @@ QByteArray WritePacket(const DataPacket &packet)
                 if (!ok || !std::isfinite(x))
                     throw EDatabaseError(QStringLiteral("Não é possível gravar o pacote: valor inválido para o campo '%1'.")
                                              .arg(packet.fields[i].name));
+                Written &c = written[size_t(i)];
+                // Compared bit for bit: 0.0 and -0.0 are written apart.
+                if (c.hasNumber && std::memcmp(&c.number, &x, sizeof x) == 0 && w.repeat(c.generation, c.at, c.len))
+                    break;
+                const quint64 generation = w.generation();
+                const qsizetype at = w.size();
                 w.number(x);
+                c.number = x;
+                c.hasNumber = true;
+                remember(c, generation, at);
                 break;
             }
             case FieldType::Date: {
@@ -443,10 +542,20 @@ QByteArray WritePacket(const DataPacket &packet)
             case FieldType::String:
             case FieldType::Other: {
                 auto where = [&] { return QStringLiteral("o campo '%1' do registro %2").arg(packet.fields[i].name).arg(r + 1); };
-                if (iface == QMetaType::fromType<QString>().iface())
-                    text(*static_cast<const QString *>(v.constData()), where);
-                else
+                if (iface != QMetaType::fromType<QString>().iface()) {
                     text(v.toString(), where);
+                    break;
+                }
+                const QString &t = *static_cast<const QString *>(v.constData());
+                Written &c = written[size_t(i)];
+                if (c.text == t.constData() && c.size == t.size() && w.repeat(c.generation, c.at, c.len))
+                    break;
+                const quint64 generation = w.generation();
+                const qsizetype at = w.size();
+                text(t, where);
+                c.text = t.constData();
+                c.size = t.size();
+                remember(c, generation, at);
                 break;
             }
             }
@@ -455,9 +564,24 @@ QByteArray WritePacket(const DataPacket &packet)
         w.lit("/>");
     }
     w.lit("</ROWDATA></DATAPACKET>");
+}
+
+} // namespace
+
+QByteArray WritePacket(const DataPacket &packet)
+{
+    Writer w(4096 + packet.rows.size() * (packet.fields.size() * 12 + 64));
+    writePacket(w, packet);
     return w.finish();
 }
 
-void WritePacketFile(const QString &path, const DataPacket &packet) { ReplaceFileContents(path, WritePacket(packet)); }
+void WritePacketFile(const QString &path, const DataPacket &packet)
+{
+    ReplaceFileStreaming(path, [&packet](ContentSink &sink) {
+        Writer w(kStreamChunk, &sink);
+        writePacket(w, packet);
+        w.flush();
+    });
+}
 
 } // namespace tavo

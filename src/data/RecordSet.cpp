@@ -461,6 +461,9 @@ void RecordSet::LoadFromPacket(DataPacket packet, const QString &source)
             r.values.reserve(width);
             for (QVariant &v : pr.values)
                 r.values.append(std::move(v));
+            // Let go of the packet's row now, not with the packet: two copies of every row's
+            // block would be the peak of the load.
+            pr.values = QVector<QVariant>();
         } else {
             r.values = std::move(pr.values);
         }

@@ -110,48 +110,73 @@ FileProblem classify(DWORD error, const QString &path)
     }
 }
 
-void replace(const QString &path, const QString &aside, const QByteArray &bytes)
-{
-    const std::wstring target = native(path), temp = native(aside);
-    auto fail = [&](DWORD error, bool created) {
-        if (created)
-            DeleteFileW(temp.c_str());
-        writeFailed(path, classify(error, path), systemText(error));
-    };
-    const HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        // The folder refuses a new file: that is the folder's doing, not the proposal file's.
-        fail(error == ERROR_ACCESS_DENIED ? DWORD(ERROR_WRITE_PROTECT) : error, false);
-    }
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        DWORD written = 0;
-        const DWORD chunk = DWORD(qMin<qint64>(left, 1 << 24));
-        if (g_failNextWrite) {
-            const DWORD error = DWORD(g_failNextWrite);
-            g_failNextWrite = 0;
-            CloseHandle(h);
-            fail(error, true);
-        }
-        if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) {
+// The new content under the write-aside name until commit() renames it over the file; abandoned
+// (destroyed before commit) it is removed, and the file is as it was.
+class AsideFile : public ContentSink {
+public:
+    AsideFile(const QString &path, const QString &aside) : m_path(path), m_target(native(path)), m_temp(native(aside))
+    {
+        m_h = CreateFileW(m_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            CloseHandle(h);
-            fail(error, true);
+            // The folder refuses a new file: that is the folder's doing, not the proposal file's.
+            fail(error == ERROR_ACCESS_DENIED ? DWORD(ERROR_WRITE_PROTECT) : error);
         }
-        data += written;
-        left -= written;
+        m_created = true;
     }
-    if (!FlushFileBuffers(h)) {
-        const DWORD error = GetLastError();
-        CloseHandle(h);
-        fail(error, true);
+    ~AsideFile()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            CloseHandle(m_h);
+        if (m_created)
+            DeleteFileW(m_temp.c_str());
     }
-    CloseHandle(h);
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(GetLastError(), true);
-}
+    void write(const char *data, qsizetype size) override
+    {
+        qint64 left = size;
+        while (left > 0) {
+            DWORD written = 0;
+            const DWORD chunk = DWORD(qMin<qint64>(left, 1 << 24));
+            if (g_failNextWrite) {
+                const DWORD error = DWORD(g_failNextWrite);
+                g_failNextWrite = 0;
+                fail(error);
+            }
+            if (!WriteFile(m_h, data, chunk, &written, nullptr) || written == 0)
+                fail(GetLastError());
+            data += written;
+            left -= written;
+        }
+    }
+    void commit()
+    {
+        if (!FlushFileBuffers(m_h))
+            fail(GetLastError());
+        CloseHandle(m_h);
+        m_h = INVALID_HANDLE_VALUE;
+        if (!MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            fail(GetLastError());
+        m_created = false;
+    }
+
+private:
+    [[noreturn]] void fail(DWORD error)
+    {
+        if (m_h != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_h);
+            m_h = INVALID_HANDLE_VALUE;
+        }
+        if (m_created) {
+            DeleteFileW(m_temp.c_str());
+            m_created = false;
+        }
+        writeFailed(m_path, classify(error, m_path), systemText(error));
+    }
+    QString m_path;
+    std::wstring m_target, m_temp;
+    HANDLE m_h = INVALID_HANDLE_VALUE;
+    bool m_created = false;
+};
 
 #else
 
@@ -172,54 +197,88 @@ FileProblem classify(int error)
     }
 }
 
-void replace(const QString &path, const QString &aside, const QByteArray &bytes)
-{
-    const QByteArray target = QFile::encodeName(path), temp = QFile::encodeName(aside);
-    auto fail = [&](int error, bool created) {
-        if (created)
-            ::unlink(temp.constData());
-        writeFailed(path, classify(error), QString::fromLocal8Bit(std::strerror(error)));
-    };
-    struct stat old;
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    // A name left behind is ours: start it afresh, and never through a link planted there.
-    ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        fail(errno, false);
-    if (exists)
-        ::fchmod(fd, old.st_mode & 07777);
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        if (g_failNextWrite) {
-            const int error = g_failNextWrite;
-            g_failNextWrite = 0;
-            ::close(fd);
-            fail(error, true);
-        }
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(left, 1 << 24)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            fail(error, true);
-        }
-        data += n;
-        left -= n;
+// The new content under the write-aside name until commit() renames it over the file; abandoned
+// (destroyed before commit) it is removed, and the file is as it was.
+class AsideFile : public ContentSink {
+public:
+    AsideFile(const QString &path, const QString &aside)
+        : m_path(path), m_target(QFile::encodeName(path)), m_temp(QFile::encodeName(aside))
+    {
+        struct stat old;
+        const bool exists = ::stat(m_target.constData(), &old) == 0;
+        // A name left behind is ours: start it afresh, and never through a link planted there.
+        ::unlink(m_temp.constData());
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd < 0)
+            fail(errno);
+        m_created = true;
+        if (exists)
+            ::fchmod(m_fd, old.st_mode & 07777);
     }
-    if (::fdatasync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(error, true);
+    ~AsideFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_created)
+            ::unlink(m_temp.constData());
     }
-    // Some file systems report a full disk only here.
-    if (::close(fd) != 0)
-        fail(errno, true);
-    if (::rename(temp.constData(), target.constData()) != 0)
-        fail(errno, true);
-}
+    void write(const char *data, qsizetype size) override
+    {
+        qint64 left = size;
+        while (left > 0) {
+            if (g_failNextWrite) {
+                const int error = g_failNextWrite;
+                g_failNextWrite = 0;
+                fail(error);
+            }
+            const ssize_t n = ::write(m_fd, data, size_t(qMin<qint64>(left, 1 << 24)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(n < 0 ? errno : ENOSPC);
+            data += n;
+            left -= n;
+        }
+#ifdef __linux__
+        // The disk starts on these bytes now, while the rest is still being made: the flush
+        // before the rename then waits for less. Only a hint; the flush reports what fails.
+        ::sync_file_range(m_fd, m_written, size, SYNC_FILE_RANGE_WRITE);
+        m_written += size;
+#endif
+    }
+    void commit()
+    {
+        if (::fdatasync(m_fd) != 0)
+            fail(errno);
+        // Some file systems report a full disk only here.
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0)
+            fail(errno);
+        if (::rename(m_temp.constData(), m_target.constData()) != 0)
+            fail(errno);
+        m_created = false;
+    }
+
+private:
+    [[noreturn]] void fail(int error)
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_created) {
+            ::unlink(m_temp.constData());
+            m_created = false;
+        }
+        writeFailed(m_path, classify(error), QString::fromLocal8Bit(std::strerror(error)));
+    }
+    QString m_path;
+    QByteArray m_target, m_temp;
+    int m_fd = -1;
+    bool m_created = false;
+    off_t m_written = 0;
+};
 
 #endif
 
@@ -227,14 +286,32 @@ void replace(const QString &path, const QString &aside, const QByteArray &bytes)
 
 QString WriteAsideName(const QString &fileName) { return fileName + QStringLiteral(".quiravel-tmp"); }
 
-void ReplaceFileContents(const QString &path, const QByteArray &bytes)
+namespace {
+
+QString checkedAside(const QString &path)
 {
     const QFileInfo info(path);
     // A replace by rename is allowed even for a read-only file on some systems; the
     // attribute must stop the write as it stops every other program.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         writeFailed(path, FileProblem::ReadOnly, QString());
-    replace(path, QDir(info.absolutePath()).filePath(WriteAsideName(info.fileName())), bytes);
+    return QDir(info.absolutePath()).filePath(WriteAsideName(info.fileName()));
+}
+
+} // namespace
+
+void ReplaceFileContents(const QString &path, const QByteArray &bytes)
+{
+    AsideFile file(path, checkedAside(path));
+    file.write(bytes.constData(), bytes.size());
+    file.commit();
+}
+
+void ReplaceFileStreaming(const QString &path, const std::function<void(ContentSink &)> &produce)
+{
+    AsideFile file(path, checkedAside(path));
+    produce(file);
+    file.commit();
 }
 
 void RemoveWriteAsideLeftovers(const QString &folder, const QStringList &names)

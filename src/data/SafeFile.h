@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tavo {
 
 // The name the new content is written under, beside the file, until it replaces it:
@@ -16,6 +18,20 @@ QString WriteAsideName(const QString &fileName);
 // Writes `bytes` under the write-aside name, flushes them to the disk and renames them over
 // `path`. Throws EFileError naming the file and what to do; `path` is then as it was.
 void ReplaceFileContents(const QString &path, const QByteArray &bytes);
+
+// Receives new content piece by piece; throws EFileError as ReplaceFileContents does.
+class ContentSink {
+public:
+    virtual void write(const char *data, qsizetype size) = 0;
+
+protected:
+    ~ContentSink() = default;
+};
+
+// As ReplaceFileContents, with the content handed to the sink by `produce` as it is made, so that
+// it is never held whole. Whatever `produce` throws removes what was written aside and leaves
+// `path` as it was.
+void ReplaceFileStreaming(const QString &path, const std::function<void(ContentSink &)> &produce);
 
 // Removes the write-aside files of `names` that an interrupted save left in `folder`;
 // touches nothing else.

@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <random>
 
 using namespace tavo;
 
@@ -255,6 +257,42 @@ private slots:
         QTest::newRow("0.1+0.2") << 0.1 + 0.2 << QByteArray("0.3") << false;
         QTest::newRow("largest") << DBL_MAX << QByteArray("1.797693134862315E308") << false;
     }
+    // Prices and quantities (a few decimals, any magnitude a proposal has) take a shorter road in
+    // the writer: the text is still the shortest that reads back, as the general road gives it.
+    void decimalFloatsAreTheShortestText()
+    {
+        std::mt19937_64 rnd(7);
+        int checked = 0;
+        for (int d = 0; d <= 6; ++d) {
+            double scale = 1;
+            for (int i = 0; i < d; ++i)
+                scale *= 10;
+            for (int i = 0; i < 3000; ++i) {
+                const long long k = (long long)(rnd() % 2000000000000000ULL) >> (rnd() % 50);
+                for (double v : {double(k) / scale, -double(k) / scale, double(i) / scale, std::nextafter(double(k) / scale, 1e300)}) {
+                    if (!(std::fabs(v) < 1e15) || (v != 0 && std::fabs(v) < 1e-5))
+                        continue;
+                    char expected[64];
+                    const auto r = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed);
+                    const QByteArray want(expected, int(r.ptr - expected));
+                    // Seventeen digits are rounded to sixteen by the format: not this test's concern.
+                    int digits = 0;
+                    for (char c : want)
+                        digits += c >= '0' && c <= '9';
+                    if (digits > 16)
+                        continue;
+                    const QByteArray got = floatText(v);
+                    if (got != want)
+                        QFAIL(qPrintable(QStringLiteral("%1: wrote %2, shortest is %3")
+                                             .arg(v, 0, 'g', 17)
+                                             .arg(QString::fromLatin1(got), QString::fromLatin1(want))));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 50000);
+    }
+
     void shortestFloats()
     {
         QFETCH(double, value);
@@ -656,6 +694,83 @@ private slots:
         WritePacketFile(path, small);
         QCOMPARE(ReadPacketFile(path), ReadPacket(WritePacket(small), QString()));
         // Nothing is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Comercial.xml")});
+    }
+
+    // The file is made and written in pieces: what reaches it is byte for byte what WritePacket
+    // gives, across many pieces and values that straddle their edges (accents, escapes, references).
+    void writeFileHoldsTheBytesOfWritePacket()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Comercial.xml"));
+        DataPacket p = gen::MakeComercial(2500);
+        const int desc = [&] {
+            for (int i = 0; i < p.fields.size(); ++i)
+                if (p.fields[i].name == QLatin1String("DESCITEM"))
+                    return i;
+            return -1;
+        }();
+        QVERIFY(desc >= 0);
+        for (int r = 0; r < p.rows.size(); r += 7)
+            p.rows[r].values[desc] = QStringLiteral(u"ação <&> \"'\\ ≤ Ω 😀 ") + QString(r % 300, QLatin1Char('x'));
+        const QByteArray bytes = WritePacket(p);
+        QVERIFY(bytes.size() > 1024 * 1024);
+        WritePacketFile(path, p);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
+
+    // A value that comes again in later rows is copied from where it was written: the bytes are
+    // those of the same packet whose every text is a copy of its own and shares nothing.
+    void repeatedValuesWriteTheSameBytes()
+    {
+        const DataPacket shared = gen::MakeComercial(3000);
+        DataPacket own = shared;
+        for (PacketRow &r : own.rows) {
+            r.values.detach();
+            for (QVariant &v : r.values)
+                if (v.typeId() == QMetaType::QString) {
+                    const QString text = v.toString();
+                    v = QVariant(QString(text.constData(), text.size()));
+                }
+        }
+        QVERIFY(own.rows[1].values[2].toString().constData() != shared.rows[1].values[2].toString().constData());
+        QCOMPARE(WritePacket(shared), WritePacket(own));
+
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.xml")), b = dir.filePath(QStringLiteral("b.xml"));
+        WritePacketFile(a, shared);
+        WritePacketFile(b, own);
+        QFile fa(a), fb(b);
+        QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fa.readAll(), fb.readAll());
+
+        // Numbers equal as doubles but not bit for bit are written apart.
+        DataPacket zeros;
+        zeros.fields = {field("V", FieldType::Float)};
+        zeros.rows = {row({0.0}), row({-0.0}), row({-0.0}), row({0.0}), row({1.5}), row({1.5})};
+        QCOMPARE(rowData(WritePacket(zeros)),
+                 QByteArray("<ROW V=\"0\"/><ROW V=\"-0\"/><ROW V=\"-0\"/><ROW V=\"0\"/><ROW V=\"1.5\"/><ROW V=\"1.5\"/>"));
+    }
+
+    // A value that cannot be written, far into the file: the old content stays, nothing is left beside it.
+    void writeFileRefusedHalfWayLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Comercial.xml"));
+        WritePacketFile(path, gen::MakeComercial(3));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        DataPacket p = gen::MakeComercial(3000);
+        for (int i = 0; i < p.fields.size(); ++i)
+            if (p.fields[i].name == QLatin1String("DESCITEM"))
+                p.rows[2900].values[i] = QStringLiteral("fim\x01");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, WritePacketFile(path, p));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Comercial.xml")});
     }
 
