@@ -1,5 +1,7 @@
 #include "ProposalReport.h"
 
+#include <QProgressDialog>
+
 #include "ValorPorExtenso.h"
 
 #include "data/FieldFormat.h"
@@ -238,7 +240,27 @@ ReportDocument ProposalReport::generate() { return m_report.generate(); }
 
 void ProposalReport::Preview(QWidget *parent)
 {
-    ReportPreview preview(generate(), parent);
+    // Thousands of items take seconds to lay out: the supplier sees how far it has come.
+    QProgressDialog progress(QStringLiteral("Preparando a proposta para impressão..."), QString(), 0, 1, parent);
+    progress.setWindowTitle(QStringLiteral("Aguarde"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setCancelButton(nullptr);
+    progress.setAutoReset(false);
+    m_report.onProgress = [&progress](int done, int total) {
+        progress.setMaximum(qMax(total, 1));
+        progress.setValue(done);
+    };
+    ReportDocument document;
+    try {
+        document = generate();
+    } catch (...) {
+        m_report.onProgress = nullptr;
+        throw;
+    }
+    m_report.onProgress = nullptr;
+    progress.close();
+    ReportPreview preview(std::move(document), parent);
     preview.setPdfFileName(m_proposal.PathOf(PdfFileName()));
     preview.exec();
 }

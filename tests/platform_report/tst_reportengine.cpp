@@ -81,6 +81,7 @@ private slots:
     void groupsFollowRunsOfEqualKeys_data();
     void groupsFollowRunsOfEqualKeys();
     void emptyDataPrintsTitleAndSummary();
+    void progressIsToldToTheEnd();
     void pageBreaks_data();
     void pageBreaks();
     void pageCoordinatesIncludeMargins();
@@ -166,6 +167,24 @@ void TestReportEngine::groupsFollowRunsOfEqualKeys()
     QString got = sequence(r.report.generate());
     got.remove(QRegularExpression("\\d+:"));
     QCOMPARE(got, expected);
+}
+
+void TestReportEngine::progressIsToldToTheEnd()
+{
+    QList<int> lots;
+    for (int i = 0; i < 200; ++i)
+        lots << 1 + i / 50;
+    GroupedReport r(lotRows(lots));
+    QList<QPair<int, int>> told;
+    r.report.onProgress = [&told](int done, int total) { told.append({done, total}); };
+    r.report.generate();
+    QVERIFY(told.size() >= 3);
+    for (qsizetype k = 0; k < told.size(); ++k) {
+        QCOMPARE(told[k].second, 200);
+        if (k > 0)
+            QVERIFY(told[k].first > told[k - 1].first);
+    }
+    QCOMPARE(told.last().first, 200);
 }
 
 void TestReportEngine::emptyDataPrintsTitleAndSummary()

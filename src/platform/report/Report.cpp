@@ -587,6 +587,8 @@ struct ReportGeneration {
                 if (src->eof())
                     break;
             }
+            if (report.onProgress && (i & 63) == 0)
+                report.onProgress(i, count);
             const int starts = breakLevel(i);
             if (starts < groupCount) {
                 if (int(open.size()) > starts)
@@ -612,6 +614,8 @@ struct ReportGeneration {
         }
         print(report.m_summary);
         printPageFooters();
+        if (report.onProgress)
+            report.onProgress(count, count);
     }
 };
 

@@ -246,6 +246,9 @@ public:
     ReportControl *control(const QString &name) const;  // in any band
 
     // Runs at the start of every generation, before any band.
+    // Told how far the records are laid out (done of total), every few records and once at
+    // the end, so that a long report can show its progress and keep the window alive.
+    std::function<void(int done, int total)> onProgress;
     Event beforePrint;
 
     // Lays out every page: the report's event, then the title with the first
