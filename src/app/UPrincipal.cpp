@@ -369,7 +369,7 @@ void TFrm_Principal::buildMenu()
         a->setShortcut(e.keys);
         a->setShortcutContext(Qt::WindowShortcut);
         const auto handler = e.handler;
-        connect(a, &QAction::triggered, this, [this, a, handler] { Application::runHandler([=] { (this->*handler)(a); }); });
+        connect(a, &QAction::triggered, this, [this, a, handler] { Application::runHandler([this, a, handler] { (this->*handler)(a); }); });
         addAction(a);  // the combinations work wherever the focus is in the window
     }
 }

@@ -54,21 +54,11 @@ void BrandCopy::CopiaMarca()
                               .arg(brand)))
         return;
 
-    const RecordSet::Bookmark where = com.GetBookmark();
     DBGridModel *model = m_grid->gridModel();
-    com.DisableControls();
-    try {
-        m_proposal.ChangeThenWriteOnce([&] {
-            for (int r : targets)
-                model->postValue(r, column, brand);  // the path of a typed brand
-        });
-    } catch (...) {
-        com.EnableControls();
-        throw;
-    }
-    com.EnableControls();
-    if (where)
-        com.GotoBookmark(where);
+    m_proposal.ChangeThenWriteOnce([&] {
+        for (int r : targets)
+            model->postValue(r, column, brand);  // the path of a typed brand
+    });
 }
 
 } // namespace tavo

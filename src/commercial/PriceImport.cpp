@@ -277,35 +277,25 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
     Field *price = com.FieldByName(QStringLiteral("VALORPROPOSTA"));
     Field *brand = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
     const Field *lote = com.FieldByName(QStringLiteral("LOTE")), *ordem = com.FieldByName(QStringLiteral("ORDEM"));
-    const RecordSet::Bookmark where = com.GetBookmark();
     com.CheckBrowseMode();
-    com.DisableControls();
-    try {
-        proposal.ChangeThenWriteOnce([&] {
-            for (const PriceChange &c : plan.changes) {
-                // The planned row, unless the sheet moved since: then by its key.
-                bool there = c.row >= 0 && c.row < com.RecordCount();
-                if (there) {
-                    com.MoveTo(c.row);
-                    there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
-                }
-                if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
-                    throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
-                com.Edit();
-                if (c.priceChanges)
-                    price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);
-                if (c.brandChanges)
-                    brand->SetAsString(c.newBrand);
-                com.Post();
+    proposal.ChangeThenWriteOnce([&] {
+        for (const PriceChange &c : plan.changes) {
+            // The planned row, unless the sheet moved since: then by its key.
+            bool there = c.row >= 0 && c.row < com.RecordCount();
+            if (there) {
+                com.MoveTo(c.row);
+                there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
             }
-        });
-    } catch (...) {
-        com.EnableControls();
-        throw;
-    }
-    com.EnableControls();
-    if (where)
-        com.GotoBookmark(where);
+            if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
+                throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
+            com.Edit();
+            if (c.priceChanges)
+                price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);
+            if (c.brandChanges)
+                brand->SetAsString(c.newBrand);
+            com.Post();
+        }
+    });
 }
 
 } // namespace tavo

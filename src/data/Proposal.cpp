@@ -143,6 +143,9 @@ void Proposal::SalvarArquivo()
 
 void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
 {
+    RecordSet &com = *QComercial;
+    const RecordSet::Bookmark where = com.Active() ? com.GetBookmark() : 0;
+    com.DisableControls();
     try {
         m_writesHeld = true;
         change();
@@ -150,15 +153,20 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
         SalvarArquivo();
     } catch (...) {
         m_writesHeld = false;
-        if (QComercial->State() == DataSetState::Edit || QComercial->State() == DataSetState::Insert)
-            QComercial->Cancel();
+        if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
+            com.Cancel();
         try {
             RecarregarArquivos();
         } catch (const Exception &e) {
+            com.EnableControls();
             throw EReloadError(e.Message());
         }
+        com.EnableControls();
         throw;
     }
+    com.EnableControls();
+    if (where && com.BookmarkValid(where))
+        com.GotoBookmark(where);
 }
 
 void Proposal::RemoveLeftovers()

@@ -53,9 +53,10 @@ public:
     void HoldWrites(bool held) { m_writesHeld = held; }
     bool WritesHeld() const { return m_writesHeld; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.
-    // All or nothing: when the change or the write fails, a pending edit is cancelled and the
-    // record sets are loaded again from the files, which are as they were, and the failure
-    // goes on; a reload that fails too is thrown instead, as EReloadError.
+    // The commercial set's views are told once, at the end, and its cursor goes back to the
+    // item it was on. All or nothing: when the change or the write fails, a pending edit is
+    // cancelled and the record sets are loaded again from the files, which are as they were,
+    // and the failure goes on; a reload that fails too is thrown instead, as EReloadError.
     void ChangeThenWriteOnce(const std::function<void()> &change);
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
