@@ -26,7 +26,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "   SMOKE FAILED: $*" >&2; [ -n "${DISPLAY:-}" ] && import -window root "$out/smoke-failure.png" 2>/dev/null; exit 1; }
+fail() {
+  echo "   SMOKE FAILED: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$out/smoke-failure.png" 2>/dev/null
+  [ -s "$work/app.log" ] && tail -n 20 "$work/app.log" >&2
+  exit 1
+}
 say() { echo "   $*"; }
 
 # Polls a condition (a command) until it holds; the limit is only a safety net.
@@ -58,6 +63,10 @@ export LANG=pt_BR.UTF-8
 unset LC_ALL
 
 unzip -q "$zip" -d "$work/zip"
+# A Wine session started without a display (the offscreen tests) keeps a desktop with no
+# screen, and every later window would go there: this test starts a session of its own.
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -w
 
 field() { "$readpacket" "$1" "$2" | head -n1; }
 has_value() { [ "$(field "$1" "$2")" = "$3" ]; }
