@@ -266,10 +266,6 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 step "CTest suites under Wine (offscreen)"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
-# The server's desktop and services were started without a display; the smoke test needs
-# its own, on its X server.
-"$wineserver" -k 2>/dev/null || true
-"$wineserver" -w
 
 step "our reader built for Linux, to read back what the smoke test types"
 linux_build="${BUILD_DIR:-$here/build}"
