@@ -1,5 +1,6 @@
 #include "ProposalCheck.h"
 
+#include "MaximumValue.h"
 #include "SaveCommand.h"
 
 #include "identification/CpfCnpj.h"
@@ -126,8 +127,7 @@ ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTa
             add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Sem Valor Unitário, num lote com outros itens com valor"));
         if (marcaObrigatoria && TrimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
             add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Sem Marca/Especificação"));
-        const double maximo = com.ValueAt(r, cMax).toDouble();
-        if (!cotacao && preco.isValid() && maximo > 0 && preco.toDouble() > maximo)
+        if (!cotacao && AcimaDoMaximo(preco, com.ValueAt(r, cMax)))
             add(ProblemKind::AboveMaximum, "VALORPROPOSTA",
                 QStringLiteral("Valor Unitário %1 acima do Valor Máximo %2")
                     .arg(com.DisplayTextAt(r, cPreco), com.DisplayTextAt(r, cMax)));
