@@ -70,8 +70,10 @@ unzip -q "$zip" -d "$work/zip"
 
 field() { "$readpacket" "$1" "$2" | head -n1; }
 has_value() { [ "$(field "$1" "$2")" = "$3" ]; }
-window_up() { win="$(xdotool search --name '^Quiravel$' | head -n1)"; [ -n "$win" ]; }
-window_named() { xdotool search --name "$1" >/dev/null; }
+# Only a mapped window can take the focus: a loaded machine can show the name before the map.
+window_up() { win="$(xdotool search --onlyvisible --name '^Quiravel$' | head -n1)"; [ -n "$win" ]; }
+focus() { wait_for "focus on window $1" xdotool windowfocus "$1"; }
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # start FOLDER: starts the program there and waits for its window.
@@ -88,7 +90,7 @@ start() {
 # identify FILE: types a company's CNPJ, which leaving the edit writes into FILE.
 identify() {
   local file="$1"
-  xdotool windowfocus "$win"
+  focus "$win"
   click "$JURIDICO"
   click "$CNPJ"
   xdotool key Home
@@ -113,7 +115,7 @@ identify_and_price() {
 
 # finish HOW: ends the program (F4 or the close button) and waits for its end.
 finish() {
-  xdotool windowfocus "$win"
+  focus "$win"
   if [ "$1" = F4 ]; then xdotool key F4; else click "$CLOSE"; fi
   wait_for "end of the program after $1" ended
   wait "$app_pid" || fail "the program ended with status $?"
@@ -145,10 +147,10 @@ xdotool key Tab
 import -window "$win" "$out/smoke-cotacao.png"
 click "$PRINT"
 wait_for "print preview" window_named '^Visualização da impressão'
-preview="$(xdotool search --name '^Visualização da impressão' | head -n1)"
+preview="$(xdotool search --onlyvisible --name '^Visualização da impressão' | head -n1)"
 say "print preview open: \"$(xdotool getwindowname "$preview")\""
 import -window "$preview" "$out/smoke-preview.png"
-xdotool windowfocus "$preview"
+focus "$preview"
 xdotool key Escape
 wait_for "preview closed" bash -c "! xdotool search --name '^Visualização da impressão'"
 finish "close button"
