@@ -7,6 +7,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBGridModel.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -65,7 +66,7 @@ struct Window {
         w = std::make_unique<tavo::TFrm_Principal>(folder.dir.path());
         w->show();
         QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
         boxes.clear();

@@ -16,6 +16,7 @@
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/ReportPreview.h"
 #include "technical/TechnicalOptions.h"
+#include "Poll.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ struct Sheet {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
         QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
     }
@@ -135,7 +136,7 @@ private slots:
         s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->SetAsString(QStringLiteral("não gravar"));
         const int writes = s.writes();
         s.click(3, "tvVALORPROPOSTA");
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
         QVERIFY(!s.grid()->isEditing());
         QCOMPARE(s.com().RecNo(), 0);
         QCOMPARE(s.writes(), writes);  // the pending change was dropped, not posted
@@ -156,7 +157,7 @@ private slots:
         ed->selectAll();
         QTest::keyClicks(ed, QStringLiteral("12,5"));
         QTest::keyClick(ed, Qt::Key_Tab);
-        QTRY_COMPARE(s.writes(), writes + 1);
+        POLL_COMPARE(s.writes(), writes + 1);
         QCOMPARE(s.value(1, "VALORPROPOSTA"), 12.5);
         QCOMPARE(s.value(1, "VALORITEM"), 25.0);
         QCOMPARE(s.footer("tvVALORPROPOSTA"), QStringLiteral("142,5000"));
@@ -300,7 +301,7 @@ private slots:
         Sheet s(fixture::Supplier(QStringLiteral("S"), QStringLiteral("52998224725")));
         QVERIFY_THROWS_EXCEPTION(EAbort, s.w->GravarClick());
         QCOMPARE(s.boxes.last().text, QStringLiteral("Informe o Tipo do Fornecedor !"));
-        QTRY_VERIFY(s.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.w->DBRadioGroup1);
+        POLL_VERIFY(s.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.w->DBRadioGroup1);
     }
 
     void aFailedWriteNamesTheSave()
@@ -409,13 +410,13 @@ private slots:
     {
         Sheet s(fixture::Supplier(QStringLiteral("J"), QString()));  // open to typing
         s.w->DBEdit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
         QTest::keyClicks(s.w->DBEdit1, QStringLiteral("11222333000181"));
         QTest::keyClick(s.w->DBEdit1, Qt::Key_Tab);  // valid: posted and written
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit2));
         const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
         s.w->DBEdit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit1));
         QTest::keyClick(s.w->DBEdit1, Qt::Key_End);
         QTest::keyClick(s.w->DBEdit1, Qt::Key_Backspace);
         QTest::keyClicks(s.w->DBEdit1, QStringLiteral("2"));  // wrong check digit, not yet left
@@ -430,7 +431,7 @@ private slots:
         QList<QRadioButton *> buttons = s.w->technical()->optionButtons();
         QCOMPARE(buttons.size(), 2);
         s.w->PageControl1->setCurrentWidget(s.w->tabTecnica);
-        QTRY_VERIFY(buttons[1]->isVisible());
+        POLL_VERIFY(buttons[1]->isVisible());
         QTest::mouseClick(buttons[1], Qt::LeftButton, {}, QPoint(6, buttons[1]->height() / 2));
         QVERIFY(buttons[1]->isChecked());
         QVERIFY(s.w->technical()->MarksPending());
@@ -468,7 +469,7 @@ private slots:
         Sheet s(fixture::Supplier());
         const int writes = s.writes();
         s.type(2, "tvOBSPROPOSTA", typed, paste);
-        QTRY_COMPARE(s.writes(), writes + 1);
+        POLL_COMPARE(s.writes(), writes + 1);
         const int field = s.com().FieldByName(QStringLiteral("OBSPROPOSTA"))->Index();
         QCOMPARE(s.com().DisplayTextAt(2, field), stored);
         QCOMPARE(s.grid()->gridModel()->index(2, s.col("tvOBSPROPOSTA")).data().toString(), stored);
@@ -483,7 +484,7 @@ private slots:
         const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
         testing::FailNextWrite(fixture::DiskFullError());
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("77,5"));
-        QTRY_VERIFY(s.boxes.count() > 0);
+        POLL_VERIFY(s.boxes.count() > 0);
         QCOMPARE(s.boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
         QCOMPARE(s.boxes.last().text, QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': não há espaço livre no disco. "
                                                      "Libere espaço e grave novamente (Gravar, Ctrl + G). Os valores digitados "
@@ -514,7 +515,7 @@ private slots:
         Sheet s(fixture::Supplier());
         testing::FailNextWrite(fixture::DiskFullError());
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("5"));
-        QTRY_VERIFY(s.w->proposal()->HasUnwrittenChanges());
+        POLL_VERIFY(s.w->proposal()->HasUnwrittenChanges());
         s.boxes.clear();
         s.boxes.answers.enqueue(true);
         QVERIFY(s.w->close());
@@ -543,7 +544,7 @@ private slots:
         else
             testing::FailNextWrite(cause);
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("3"));
-        QTRY_VERIFY(s.boxes.count() > 0);
+        POLL_VERIFY(s.boxes.count() > 0);
         QVERIFY2(s.boxes.last().text.startsWith(QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': ") + text),
                  qPrintable(s.boxes.last().text));
         QVERIFY(QFile::exists(s.folder.path(files::backupName(files::Comercial))));
@@ -582,7 +583,7 @@ private slots:
         HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(held != INVALID_HANDLE_VALUE);
         s.type(1, "tvVALORPROPOSTA", QStringLiteral("9"));
-        QTRY_VERIFY(s.boxes.count() > 0);
+        POLL_VERIFY(s.boxes.count() > 0);
         QCOMPARE(s.boxes.last().text, QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': o arquivo está aberto em "
                                                      "outro programa. Feche esse programa e grave novamente (Gravar, Ctrl + G). Os "
                                                      "valores digitados continuam no programa."));
@@ -602,7 +603,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         TFrm_Principal w(folder.dir.path());
         w.show();
-        QTRY_VERIFY(boxes.count() > 0);
+        POLL_VERIFY(boxes.count() > 0);
         CloseHandle(held);
         QVERIFY2(boxes.texts().join(QLatin1Char('\n')).contains(QStringLiteral(
                      "O arquivo \"Comercial.xml\" está aberto em outro programa. Feche esse programa e abra o Quiravel novamente.")),

@@ -11,6 +11,7 @@
 #include "platform/DBGridModel.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/ReportPreview.h"
+#include "Poll.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ struct Sheet {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
         QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
         boxes.clear();

@@ -5,6 +5,7 @@
 
 #include "commercial/ItemNavigation.h"
 #include "platform/DBEdit.h"
+#include "Poll.h"
 
 using namespace tavo;
 using largelot::Window;
@@ -33,7 +34,7 @@ private slots:
         QCOMPARE(s.com().RecNo(), to);
         QCOMPARE(s.grid()->currentIndex().row(), to);
         QCOMPARE(s.grid()->currentIndex().column(), s.col("tvVALORPROPOSTA"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
         QCOMPARE(s.writes(), writes);
         QCOMPARE(s.boxes.count(), 0);
     }
@@ -44,7 +45,7 @@ private slots:
         s.w->DBEdit3->setFocus();   // anywhere in the window
         for (const char *price : {"4,5", "2"}) {
             s.press(QKeySequence(Qt::Key_F3));
-            QTRY_COMPARE(QApplication::focusWidget() == s.grid() || s.grid()->isEditing(), true);
+            POLL_COMPARE(QApplication::focusWidget() == s.grid() || s.grid()->isEditing(), true);
             for (const QChar c : QString::fromLatin1(price))   // the first digit opens the cell
                 QTest::keyClicks(QApplication::focusWidget(), QString(c));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include "commercial/ProposalCheckDialog.h"
 #include "platform/DBEdit.h"
 #include "platform/FlatButton.h"
+#include "Poll.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(s.grid()->currentIndex().row(), row);
         QCOMPARE(s.grid()->currentIndex().column(), s.col(column.toLatin1().constData()));
         QCOMPARE(s.com().RecNo(), row);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
         QCOMPARE(s.writes(), writes);
     }
 
@@ -182,7 +183,7 @@ private slots:
         s.trigger("VerificarProposta1");
         QCOMPARE(seen.lines, QStringList{"-|-|Nome ou Razão Social não informado"});
         QCOMPARE(seen.summary, QStringLiteral("1 problema: 1 na identificação do fornecedor."));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit3));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit3));
     }
 
     void nothingToReportSaysSo()

@@ -8,6 +8,7 @@
 #include "data/FolderNames.h"
 #include "data/SafeFile.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ struct Window {
     {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(poll::exposed(w.get()));
         QCoreApplication::processEvents();
     }
     QStringList entries() const { return QDir(folder.dir.path()).entryList(QDir::Files, QDir::Name); }
@@ -64,7 +65,7 @@ private slots:
     {
         Window t;
         t.open();
-        QTRY_COMPARE(t.boxes.count(), 1);
+        POLL_COMPARE(t.boxes.count(), 1);
         const auto &box = t.boxes.last();
         QCOMPARE(int(box.kind), int(ScriptedMessageBoxes::Kind::Notice));
         QCOMPARE(box.caption, QStringLiteral("Aviso"));

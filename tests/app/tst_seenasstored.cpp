@@ -16,6 +16,7 @@
 #include "platform/ScriptedMessageBoxes.h"
 #include "report/ProposalReport.h"
 #include "technical/TechnicalOptions.h"
+#include "Poll.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ struct Window {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
         QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(poll::exposed(w.get()));
         QCoreApplication::processEvents();
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
@@ -182,7 +183,7 @@ private slots:
         t.folder.comercial(items());
         t.open();
         t.w->DBEdit6->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
         QTest::keyClicks(t.w->DBEdit6, typed);
         QCOMPARE(t.w->DBEdit6->text(), shown);
         QTest::keyClick(t.w->DBEdit6, Qt::Key_Tab);
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(t.w->DBEdit6->text(), QStringLiteral("(48) 99988-7766"));
         // Cut back to ten digits, it shows as a land line once left.
         t.w->DBEdit6->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit6));
         QTest::keyClick(t.w->DBEdit6, Qt::Key_End);
         QTest::keyClick(t.w->DBEdit6, Qt::Key_Backspace);
         QTest::keyClick(t.w->DBEdit6, Qt::Key_Tab);
@@ -251,7 +252,7 @@ private slots:
         auto *edit = t.w->findChild<DBEdit *>(box);
         QVERIFY(edit);
         edit->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         QTest::keyClicks(edit, typed);
         if (leave)
             QTest::keyClick(edit, Qt::Key_Tab);
@@ -420,15 +421,15 @@ private slots:
         QCOMPARE(t.cab().FieldByName(QStringLiteral("CNPJ_CPF"))->EditMask(),
                  QString::fromLatin1(caption == QLatin1String("CPF") ? MascaraCPF : MascaraCNPJ));
         t.w->DBEdit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
         QTest::keyClicks(t.w->DBEdit1, typed);
         QCOMPARE(t.w->DBEdit1->storedText(), typed);
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
         if (warning.isEmpty()) {
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+            POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
             QCOMPARE(t.boxes->count(), 0);
         } else {
-            QTRY_COMPARE(t.boxes->count(), 1);
+            POLL_COMPARE(t.boxes->count(), 1);
             QCOMPARE(t.boxes->last().text, warning);
         }
     }
@@ -458,13 +459,13 @@ private slots:
         t.folder.comercial(items(first));
         t.open();
         t.w->DBRadioGroup1->setFocus();
-        QTRY_VERIFY(t.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()));
+        POLL_VERIFY(t.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(t.w->DBRadioGroup1->itemIndex(), chosen);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBRadioGroup1->button(chosen)));
         // Leaving the group writes the type, and the captions follow it.
         t.w->DBEdit3->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit3));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit3));
         QCOMPARE(t.w->lblTipoPessoa->text(), chosen == 0 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
     }
 
@@ -537,7 +538,7 @@ private slots:
         QVERIFY(edit);
         QVERIFY(!edit->isReadOnly());
         QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->storedText(), after);
     }
@@ -602,7 +603,7 @@ private slots:
         t.w->PageControl1->setCurrentWidget(t.w->tabTecnica);
         QCoreApplication::processEvents();
         t.w->PageControl1->setFocus();
-        QTRY_VERIFY(QApplication::focusWidget() == t.w->PageControl1 || t.w->PageControl1->isAncestorOf(QApplication::focusWidget()));
+        POLL_VERIFY(QApplication::focusWidget() == t.w->PageControl1 || t.w->PageControl1->isAncestorOf(QApplication::focusWidget()));
         QStringList order;
         for (int i = 0; i < 8 && !order.contains(QStringLiteral("ComboBox4")); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

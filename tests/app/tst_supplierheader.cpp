@@ -11,6 +11,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -50,7 +51,7 @@ struct Window {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
         QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
     }
@@ -60,7 +61,7 @@ struct Window {
     void focus(QWidget *target)
     {
         target->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), target);
+        POLL_COMPARE(QApplication::focusWidget(), target);
     }
     QList<bool> locks()
     {
@@ -125,7 +126,7 @@ private slots:
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Backspace);
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("1"));
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
         t.w->GravarClick();
         QCOMPARE(t.boxes.texts(), QStringList{QStringLiteral("Informações salvas com sucesso !")});
         Proposal reread(t.folder.dir.path());
@@ -158,15 +159,15 @@ private slots:
         t.focus(t.w->DBEdit1);
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("11222333000182"));
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(t.boxes.count(), 1);
+        POLL_COMPARE(t.boxes.count(), 1);
         QCOMPARE(int(t.boxes.last().kind), int(ScriptedMessageBoxes::Kind::Warning));
         QCOMPARE(t.boxes.last().text, QStringLiteral("CNPJ Inválido!"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
         QCOMPARE(t.cab().State(), DataSetState::Edit);  // kept, not posted
         QCOMPARE(t.w->proposal()->WriteCount(), writes);
         // Every move is refused while it stays wrong; Enter too.
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
         QVERIFY(t.boxes.count() >= 2);
         // Put right: the focus goes on, the header is posted into the first item.
         t.boxes.clear();
@@ -175,7 +176,7 @@ private slots:
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("1"));
         QCOMPARE(t.w->DBEdit1->storedText(), QStringLiteral("11222333000181"));
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
         QCOMPARE(t.boxes.count(), 0);
         QCOMPARE(t.w->proposal()->WriteCount(), writes + 1);
         t.com().First();
@@ -189,7 +190,7 @@ private slots:
         t.focus(t.w->DBEdit1);
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("52998224725"));  // a CPF is no CNPJ
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(t.boxes.count(), 1);
+        POLL_COMPARE(t.boxes.count(), 1);
         QCOMPARE(t.boxes.last().text, QStringLiteral("CNPJ Inválido!"));
     }
 
@@ -201,7 +202,7 @@ private slots:
         QTest::keyClicks(t.w->DBEdit4, QStringLiteral("Jose"));
         t.focus(t.w->DBEdit1);
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
         QCOMPARE(t.boxes.count(), 0);
         QCOMPARE(t.w->proposal()->WriteCount(), writes + 1);
         t.com().First();
@@ -244,7 +245,7 @@ private slots:
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("12abc34501de35"));
         QCOMPARE(t.w->DBEdit1->text(), QStringLiteral("12.ABC.345/01DE-35"));
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
         QCOMPARE(t.boxes.count(), 0);
         QCOMPARE(t.cab().FieldByName(QStringLiteral("CNPJ_CPF"))->AsString(), QStringLiteral("12ABC34501DE35"));
         t.w->GravarClick();
@@ -289,7 +290,7 @@ private slots:
         QTest::keyClicks(t.w->DBEdit1, QStringLiteral("529a98224725"));
         QCOMPARE(t.w->DBEdit1->text(), QStringLiteral("529.982.247-25"));
         QTest::keyClick(t.w->DBEdit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
+        POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit2));
         QCOMPARE(t.boxes.count(), 0);
     }
 };

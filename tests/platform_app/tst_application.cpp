@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "data/Exceptions.h"
+#include "Poll.h"
 
 #include <QtTest>
 #include <QEventLoop>
@@ -71,7 +72,7 @@ void TestApplication::queuedFailure()
     QMainWindow window;
     window.show();
     QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(poll::active(&window));
 
     QEventLoop loop;
     int ranAfter = 0;
@@ -106,7 +107,7 @@ void TestApplication::clickFailure()
         fail(failure);
     });
     button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(poll::exposed(&button));
 
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "platform/FlatButton.h"
 #include "platform/Glyphs.h"
+#include "Poll.h"
 
 #include <QtTest>
 #include <QHelpEvent>
@@ -146,7 +147,7 @@ void TestFlatButton::clickKeepsTheFocus()
     int clicks = 0;
     connect(b, &QToolButton::clicked, [&] { ++clicks; });
     w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(poll::active(&w));
     edit->setFocus();
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(clicks, 1);
@@ -161,10 +162,10 @@ void TestFlatButton::hintOnHover()
 {
     FlatButton b(Glyphs::door(), QStringLiteral("Fechar (F4)"));
     b.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QVERIFY(poll::exposed(&b));
     QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), b.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&b, &e);
-    QTRY_VERIFY(QToolTip::isVisible());
+    POLL_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("Fechar (F4)"));
     QToolTip::hideText();
 }

@@ -9,6 +9,7 @@
 #include "platform/DataSource.h"
 #include "platform/FocusUtil.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -105,7 +106,7 @@ bool showActive(QWidget &w)
     w.show();
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    return QTest::qWaitForWindowActive(&w);
+    return poll::active(&w);
 }
 
 bool lineEditReadOnly(const QLineEdit *e) { return e->isReadOnly(); }
@@ -255,7 +256,7 @@ void TestBoundControls::typingIsWrittenOnExitOrPost()
     DBEdit *next = f.edit("INSC");
     QVERIFY(showActive(f.window));
     name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
+    POLL_VERIFY(name->hasFocus());
     QCOMPARE(name->selectedText(), "Ana");   // entering selects all
 
     QTest::keyClicks(name, "Maria");
@@ -492,7 +493,7 @@ void TestBoundControls::integerField()
     QCOMPARE(days->text(), "30");
     QVERIFY(showActive(f.window));
     days->setFocus();
-    QTRY_VERIFY(days->hasFocus());
+    POLL_VERIFY(days->hasFocus());
 
     // Letters never get in; a text that is no number fails when written.
     QTest::keyClicks(days, "a-1b-");
@@ -509,12 +510,12 @@ void TestBoundControls::integerField()
     QTest::keyClicks(days, "15");
     QTest::keyClick(days, Qt::Key_Tab);
     QCOMPARE(boxes.count(), 1);
-    QTRY_COMPARE(QApplication::focusWidget(), next);
+    POLL_COMPARE(QApplication::focusWidget(), next);
     QCOMPARE(f.field("VALIDADE")->AsInteger(), 15);
 
     // Cleared: no value.
     days->setFocus();
-    QTRY_VERIFY(days->hasFocus());
+    POLL_VERIFY(days->hasFocus());
     QTest::keyClick(days, Qt::Key_Delete);
     QTest::keyClick(days, Qt::Key_Tab);
     QVERIFY(f.field("VALIDADE")->IsNull());
@@ -661,7 +662,7 @@ void TestBoundControls::dateEditShowsDates()
     QVERIFY(!d->date().isValid());
     QVERIFY(showActive(f.window));
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
     QCOMPARE(d->lineEdit()->text(), QString());   // also while typing may start
     next->setFocus();
     f.set->Next();
@@ -683,7 +684,7 @@ void TestBoundControls::dateEditTypingAndClearing()
     DBEdit *next = f.edit("NOME");
     QVERIFY(showActive(f.window));
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
 
     QTest::keyClicks(d->lineEdit(), "01022024");
     QCOMPARE(d->lineEdit()->text(), "01/02/2024");
@@ -695,7 +696,7 @@ void TestBoundControls::dateEditTypingAndClearing()
 
     // Cleared: the field is empty and so is the box.
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
     QTest::keyClick(d->lineEdit(), Qt::Key_Delete);
     QCOMPARE(d->lineEdit()->text(), "  /  /    ");
     QTest::keyClick(d->lineEdit(), Qt::Key_Tab);
@@ -704,7 +705,7 @@ void TestBoundControls::dateEditTypingAndClearing()
 
     // A two-digit year, written by the post.
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
     QTest::keyClicks(d->lineEdit(), "311223");
     f.set->Post();
     QCOMPARE(f.field("DATA")->AsDate(), QDate(2023, 12, 31));
@@ -720,7 +721,7 @@ void TestBoundControls::dateEditRefusesABadDate()
     DBEdit *next = f.edit("NOME");
     QVERIFY(showActive(f.window));
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
     QTest::keyClicks(d->lineEdit(), "31022024");
     QTest::keyClick(d->lineEdit(), Qt::Key_Tab);
     QCOMPARE(boxes.count(), 1);
@@ -730,7 +731,7 @@ void TestBoundControls::dateEditRefusesABadDate()
 
     QTest::keyClicks(d->lineEdit(), "29022024");
     QTest::keyClick(d->lineEdit(), Qt::Key_Tab);
-    QTRY_COMPARE(QApplication::focusWidget(), next);
+    POLL_COMPARE(QApplication::focusWidget(), next);
     QCOMPARE(f.field("DATA")->AsDate(), QDate(2024, 2, 29));
 }
 
@@ -740,7 +741,7 @@ void TestBoundControls::dateEditPicksFromTheCalendar()
     DBDateEdit *d = dateEdit(f);
     QVERIFY(showActive(f.window));
     d->setFocus();
-    QTRY_VERIFY(d->lineEdit()->hasFocus());
+    POLL_VERIFY(d->lineEdit()->hasFocus());
     QTest::mouseClick(d->button(), Qt::LeftButton);
     QVERIFY(d->isPopupVisible());
     QCOMPARE(d->calendar()->selectedDate(), QDate(2024, 3, 5));
@@ -777,10 +778,10 @@ void TestBoundControls::focusHeldWhileTheExitFails()
         QWidget box;
         box.show();
         QApplication::setActiveWindow(&box);
-        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QVERIFY(poll::active(&box));
         box.hide();
         QApplication::setActiveWindow(&f.window);
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(poll::active(&f.window));
     };
     int exits = 0, nextExits = 0;
     number->onExit = [&] {
@@ -799,7 +800,7 @@ void TestBoundControls::focusHeldWhileTheExitFails()
     FocusIns nextFocusIns(next);
     QVERIFY(showActive(f.window));
     number->setFocus();
-    QTRY_VERIFY(number->hasFocus());
+    POLL_VERIFY(number->hasFocus());
     number->selectAll();
 
     QTest::keyClicks(number, "bad");
@@ -834,7 +835,7 @@ void TestBoundControls::focusHeldWhileTheExitFails()
     nextFocusIns.count = 0;
     QTest::keyClick(number, Qt::Key_Delete);
     QTest::keyClick(number, Qt::Key_Tab);
-    QTRY_COMPARE(QApplication::focusWidget(), next);
+    POLL_COMPARE(QApplication::focusWidget(), next);
     QCOMPARE(exits, 6);
     QCOMPARE(boxes.count(), 5);
     QVERIFY(f.field("CNPJ_CPF")->IsNull());
@@ -856,7 +857,7 @@ void TestBoundControls::focusNextFollowsTheTabOrder()
 
     const QList<QWidget *> order = {first, date->lineEdit(), group->button(1), inPanel, last};
     first->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), first);
+    POLL_COMPARE(QApplication::focusWidget(), first);
     for (int i = 1; i <= order.size(); ++i) {
         FocusNext(&f.window);
         QCOMPARE(QApplication::focusWidget(), order.at(i % order.size()));

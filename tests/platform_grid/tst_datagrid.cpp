@@ -6,6 +6,7 @@
 #include "platform/DataSource.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "data/RecordSet.h"
+#include "Poll.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -237,7 +238,7 @@ void TestDataGrid::typedValuePostsAtOnce()
     QFETCH(QString, priceSum);
     QFETCH(QString, totalSum);
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     QCOMPARE(s.text(0, cTotal), "25,00");
     QVERIFY(s.type(0, cPreco, typed));
     QCOMPARE(s.posts, 1);
@@ -268,7 +269,7 @@ void TestDataGrid::unchangedEditPostsNothing()
     QFETCH(int, col);
     QFETCH(QString, typed);
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     const int logged = s.set.ChangeCount();
     int changes = 0;
     QObject::connect(&s.set, &RecordSet::RecordChanged, [&] { ++changes; });
@@ -335,7 +336,7 @@ void TestDataGrid::typedPricesAsMeant()
     QFETCH(bool, keypad);
     QFETCH(double, stored);
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.click(0, cPreco);
     QLineEdit *ed = s.lineEditor();
     QVERIFY(ed);
@@ -353,7 +354,7 @@ void TestDataGrid::typedPricesAsMeant()
 void TestDataGrid::memoEditorOnlyShows()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.grid.column(QStringLiteral("tvDESCRICAO"))->setFocusable(true)->setEditable(true);
     s.click(1, cDesc);
     auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
@@ -372,7 +373,7 @@ void TestDataGrid::failedPostIsRaisedAndCancelled()
 {
     ScriptedMessageBoxes boxes;
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.set.BeforePost = [](RecordSet &) { throw EDatabaseError(QStringLiteral("gravação recusada")); };
     QVERIFY(s.type(0, cPreco, QStringLiteral("9")));
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("gravação recusada")});
@@ -391,11 +392,11 @@ void TestDataGrid::failedPostIsRaisedAndCancelled()
 void TestDataGrid::postThatResortsFollowsTheRecord()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.grid.column(QStringLiteral("tvORDEM"))->setFocusable(true)->setEditable(true);
     // "Caneta" (lot 1, order 1) moves behind the long item (lot 1, order 2).
     QVERIFY(s.type(0, cOrdem, QStringLiteral("3"), Qt::Key_Return));
-    QTRY_COMPARE(s.grid.currentIndex().row(), 1);
+    POLL_COMPARE(s.grid.currentIndex().row(), 1);
     QCOMPARE(s.text(1, cDesc), QStringLiteral("Caneta esferográfica azul"));
     QCOMPARE(s.posts, 1);
     QCOMPARE(s.set.RecNo(), 1);
@@ -405,7 +406,7 @@ void TestDataGrid::postThatResortsFollowsTheRecord()
 void TestDataGrid::tabVisitsFocusableCellsRowByRow()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.grid.setFocus();
     s.grid.setCurrentIndex(s.at(3, cObs));
     QCOMPARE(s.set.RecNo(), 3);
@@ -431,7 +432,7 @@ void TestDataGrid::tabVisitsFocusableCellsRowByRow()
 void TestDataGrid::arrowsAndClicksNeverLandOnUnfocusableCells()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.grid.setFocus();
     s.grid.setCurrentIndex(s.at(0, cPreco));
     QTest::keyClick(&s.grid, Qt::Key_Right);
@@ -470,7 +471,7 @@ void TestDataGrid::keysNeverInsertOrDelete()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     const int logged = s.set.ChangeCount();
     int hooks = 0;
     s.set.BeforeInsert = [&](RecordSet &) { ++hooks; };
@@ -505,7 +506,7 @@ void TestDataGrid::enterIsLeftToTheWindow()
     s.grid.setParent(&window);
     window.resize(800, 360);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(poll::active(&window));
     s.grid.setFocus();
     s.grid.setCurrentIndex(s.at(2, cPreco));
     QTest::keyClick(&s.grid, Qt::Key_Return);
@@ -523,7 +524,7 @@ void TestDataGrid::enterIsLeftToTheWindow()
 void TestDataGrid::cursorFollowsBothWays()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     QCOMPARE(s.current(), Cell(0, cPreco));   // the first focusable column
     s.click(2, cQtd);
     QCOMPARE(s.set.RecNo(), 2);
@@ -547,7 +548,7 @@ void TestDataGrid::cursorFollowsBothWays()
 void TestDataGrid::setMovingAwayPostsTheOpenEditor()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.click(0, cPreco);
     QVERIFY(s.lineEditor());
     s.lineEditor()->selectAll();
@@ -567,7 +568,7 @@ void TestDataGrid::setMovingAwayPostsTheOpenEditor()
 void TestDataGrid::postByTheSetTakesTheOpenEditorsText()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.click(0, cPreco);
     QVERIFY(s.lineEditor());
     s.lineEditor()->selectAll();
@@ -587,7 +588,7 @@ void TestDataGrid::postByTheSetTakesTheOpenEditorsText()
 void TestDataGrid::disabledControlsFreezeTheView()
 {
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     s.set.MoveTo(2);
     QCOMPARE(s.grid.currentIndex().row(), 2);
     QCoreApplication::processEvents();
@@ -618,7 +619,7 @@ void TestDataGrid::disabledControlsFreezeTheView()
     QCOMPARE(s.grid.footer()->text(cPreco), QStringLiteral("5,0000"));
     QCOMPARE(s.grid.footer()->text(cTotal), QStringLiteral("20,00"));
     QCOMPARE(s.text(0, cTotal), QStringLiteral("10,00"));
-    QTRY_VERIFY(counter.paints > 0);
+    POLL_VERIFY(counter.paints > 0);
 }
 
 void TestDataGrid::cellClickGuard_data()
@@ -633,7 +634,7 @@ void TestDataGrid::cellClickGuard()
     QFETCH(bool, silent);
     ScriptedMessageBoxes boxes;
     Sheet s;
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     QList<Cell> clicks;
     bool refuse = true;
     s.grid.onCellClick = [&](int row, int col) {
@@ -695,7 +696,7 @@ void TestDataGrid::footerStaysUnderItsColumns()
 {
     Sheet s;
     s.grid.resize(420, 320);   // narrower than the columns: scrolls sideways
-    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    QVERIFY(poll::exposed(&s.grid));
     QCoreApplication::processEvents();
     DBGridFooter *footer = s.grid.footer();
     QVERIFY(footer->isVisible());
@@ -766,7 +767,7 @@ void TestDataGrid::rowsSizedOnlyWhenInView()
     for (int i = 0; i < 3000; ++i)
         rows.append({i / 100, i % 100, i % 7 == 3 ? kLong : QStringLiteral("Item %1").arg(i), 1.0, 1, QVariant()});
     Sheet s(rows);
-    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    QVERIFY(poll::exposed(&s.grid));
     QCoreApplication::processEvents();
     const int line = s.grid.verticalHeader()->defaultSectionSize();
     QVERIFY(s.grid.measuredRows() < 60);
@@ -796,7 +797,7 @@ void TestDataGrid::rowsSizedOnlyWhenInView()
 void TestDataGrid::readOnlyList()
 {
     Sheet s(Sheet::defaultRows(), DBGrid::listOptions());
-    QVERIFY(QTest::qWaitForWindowActive(&s.grid));
+    QVERIFY(poll::active(&s.grid));
     QFont bold;
     bold.setBold(true);
     s.grid.column(cDesc)->setTitleFont(bold)->setTitleColor(QColor(0, 0, 128));

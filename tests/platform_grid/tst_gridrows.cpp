@@ -5,6 +5,7 @@
 #include "platform/DBGridFooter.h"
 #include "platform/DBGridModel.h"
 #include "data/RecordSet.h"
+#include "Poll.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -43,7 +44,7 @@ struct Sheet {
         grid.setDataSet(&set);
         grid.resize(600, 300);
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(poll::exposed(&grid));
     }
     QModelIndex at(int row, int col) { return grid.gridModel()->index(row, col); }
 };

@@ -2,6 +2,7 @@
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "Poll.h"
 
 #include <QAction>
 #include <QFile>
@@ -65,7 +66,7 @@ void TestReportPreview::opensAsAnOrdinaryWindowFittedToThePage()
 {
     ReportPreview preview(threePages());
     preview.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(poll::exposed(&preview));
     QVERIFY(!(preview.windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(preview.windowFlags() & Qt::Window);
     QCOMPARE(preview.windowState(), Qt::WindowNoState);
@@ -84,7 +85,7 @@ void TestReportPreview::opensAsAnOrdinaryWindowFittedToThePage()
     // Fitting follows the window's size.
     const qreal before = preview.zoomFactor();
     preview.resize(preview.size() / 2);
-    QTRY_VERIFY(preview.zoomFactor() < before);
+    POLL_VERIFY(preview.zoomFactor() < before);
 }
 
 void TestReportPreview::movesThroughThePages()
@@ -116,7 +117,7 @@ void TestReportPreview::zooms()
 {
     ReportPreview preview(threePages());
     preview.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(poll::exposed(&preview));
     const qreal fit = preview.zoomFactor();
     auto *scroll = preview.findChild<QScrollArea *>("scrollArea");
     const int fitWidth = scroll->widget()->minimumWidth();

@@ -5,6 +5,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportText.h"
 #include "report/ProposalReport.h"
+#include "Poll.h"
 
 #include <QDir>
 #include <QFile>
@@ -722,7 +723,7 @@ void TestProposalReport::previewLaysTextOutAsThePage()
     Setup s(rows);
     ReportPreview preview(s.generate());
     preview.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(poll::exposed(&preview));
     QVERIFY(preview.fitsWindow());
     const qreal dpm = preview.zoomFactor() * preview.logicalDpiX() / 25.4;
     const QImage page = ReportPainter::renderPage(preview.document(), 0, dpm).convertToFormat(QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 #include "platform/FlatButton.h"
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
+#include "Poll.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,7 +92,7 @@ QPointer<TFrm_Pesquisa> open(DataSource *gridSource, DataSource *dsComercial)
 {
     QPointer<TFrm_Pesquisa> d = new TFrm_Pesquisa(gridSource, dsComercial);
     d->show();
-    if (!QTest::qWaitForWindowActive(d))
+    if (!poll::active(d))
         qWarning("search dialog not active");
     return d;
 }

@@ -9,6 +9,7 @@
 #include "data/Exceptions.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QDir>
 #include <QProcess>
@@ -217,7 +218,7 @@ private slots:
         {
             TFrm_Principal w(folder.dir.path());
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(poll::exposed(&w));
             QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("Cotação"));
             QVERIFY(w.proposal()->QComercial->Active());
             setPrice(*w.proposal()->QComercial, 3.5);
@@ -236,7 +237,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         TFrm_Principal w(folder.dir.path());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(poll::exposed(&w));
         RecordSet &com = *w.proposal()->QComercial;
         const QByteArray before = fixture::ReadAll(path);
 
@@ -247,7 +248,7 @@ private slots:
         boxes.clear();
         // ... nor can the save command: the supplier is told, the file is untouched.
         w.Gravar->click();
-        QTRY_COMPARE(boxes.count(), 1);
+        POLL_COMPARE(boxes.count(), 1);
         QCOMPARE(int(boxes.last().kind), int(ScriptedMessageBoxes::Kind::Error));
         QVERIFY(!boxes.last().text.trimmed().isEmpty());
         qInfo("the supplier reads: %s", qPrintable(boxes.last().text));
@@ -260,7 +261,7 @@ private slots:
         // Released, the same command writes the typed price.
         boxes.clear();
         w.Gravar->click();
-        QTRY_COMPARE(boxes.count(), 1);
+        POLL_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Informações salvas com sucesso !"));
         QCOMPARE(priceOfFirstItem(path), 42.75);
         QVERIFY(!QFile::exists(folder.path(files::backupName(files::Comercial))));
