@@ -1,6 +1,7 @@
 // The program's window over large proposals. Every figure is taken beside its reference
 // pass in the same iteration, so that the ratio (counter x_ref) holds on a noisy machine:
 //   StartUp          window created, shown and painted       vs  both files loaded
+//                    (x_ref_written: up to the start-up's write done, which follows the paint)
 //   ProcessStartUp   the program run as a process, from its start to its first flush
 //                                                            vs  both files loaded
 //   TypePrice        click on "Valor Unitário", type, Tab, up to both files written
@@ -151,6 +152,7 @@ public:
             m_target->removeEventFilter(this);
     }
     int count = 0;
+    Clock::time_point paintedAt;
     // Runs the event loop until the widget has been painted once more.
     void waitFor(int before)
     {
@@ -165,13 +167,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_target && event->type() == QEvent::Paint)
+        if (watched == m_target && event->type() == QEvent::Paint && !m_inPaint) {
+            // Painted here, inside the paint pass, to note when the paint ended: what the
+            // event loop runs after it (the start-up's write) is not the paint's.
+            m_inPaint = true;
+            QCoreApplication::sendEvent(watched, event);
+            m_inPaint = false;
+            paintedAt = Clock::now();
             ++count;
+            return true;
+        }
         return false;
     }
 
 private:
     QPointer<QWidget> m_target;
+    bool m_inPaint = false;
 };
 
 void settle()
@@ -185,6 +196,7 @@ struct Window {
     std::unique_ptr<TFrm_Principal> w;
     double createMs = 0;
     double showMs = 0;
+    double writtenMs = 0;  // from show to the start-up's write done
     int measuredAtPaint = 0;
 
     explicit Window(const QString &folder, bool show = true)
@@ -201,8 +213,12 @@ struct Window {
         const auto t0 = Clock::now();
         w->show();
         paints.waitFor(0);
-        showMs = msSince(t0);
+        showMs = std::chrono::duration<double, std::milli>(paints.paintedAt - t0).count();
         measuredAtPaint = w->Grid->measuredRows();
+        // The start-up's write of the files follows the first paint.
+        while (w->proposal()->WriteOwed())
+            QCoreApplication::processEvents();
+        writtenMs = msSince(t0);
     }
     void activate()
     {
@@ -321,14 +337,15 @@ void BM_StartUp(benchmark::State &state)
 {
     Folders &f = Folders::get();
     Pair pair;
-    double create = 0, show = 0, measured = 0, writes = 0;
+    double create = 0, show = 0, measured = 0, writes = 0, withWrite = 0;
     for (auto _ : state) {
         pair.ref += loadBoth(f.big);
         const auto t0 = Clock::now();
         Window win(f.big);
-        const double ms = msSince(t0);
+        const double ms = win.createMs + win.showMs;
         state.SetIterationTime(ms / 1000);
         pair.subject += ms;
+        withWrite += msSince(t0);
         create += win.createMs;
         show += win.showMs;
         measured += win.measuredAtPaint;
@@ -339,6 +356,8 @@ void BM_StartUp(benchmark::State &state)
     state.counters["show_ms"] = benchmark::Counter(show, benchmark::Counter::kAvgIterations);
     state.counters["rows_measured"] = benchmark::Counter(measured, benchmark::Counter::kAvgIterations);
     state.counters["writes"] = benchmark::Counter(writes, benchmark::Counter::kAvgIterations);
+    // Up to the start-up's write done, which follows the window's first paint.
+    state.counters["x_ref_written"] = pair.ref > 0 ? withWrite / pair.ref : 0;
 }
 
 void BM_ProcessStartUp(benchmark::State &state)

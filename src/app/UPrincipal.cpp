@@ -501,7 +501,31 @@ void TFrm_Principal::FormCreate()
     BloqueiaIdentificacao(numeroDoArquivo, m_proposal->QComercial->Active()
                                                ? m_proposal->QComercial->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString()
                                                : tipoDoArquivo);
-    m_header->CarregaCabecalho();
+    // The header's post writes every file; that write waits for the window's first paint,
+    // so that the supplier does not wait for the disk to see the window.
+    m_proposal->HoldWrites(true);
+    try {
+        m_header->CarregaCabecalho();
+    } catch (...) {
+        m_proposal->HoldWrites(false);
+        throw;
+    }
+    m_proposal->HoldWrites(false);
+}
+
+void TFrm_Principal::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] { WriteOwedFiles(); });
+    }
+}
+
+void TFrm_Principal::WriteOwedFiles()
+{
+    if (m_proposal->WriteOwed())
+        Application::runHandler([this] { m_proposal->SalvarArquivo(); });
 }
 
 void TFrm_Principal::showEvent(QShowEvent *event)
@@ -560,6 +584,8 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
     // A price or brand typed and not yet left is stored as leaving the cell would store
     // it: closing must not lose it. A failed write keeps the window open.
+    if (!m_closing)
+        WriteOwedFiles();  // closed before its first paint
     RecordSet &c = *m_proposal->QComercial;
     if (c.Active() && !m_closing) {
         const bool stored = Application::runHandler([&c] { c.CheckBrowseMode(); });

@@ -142,12 +142,15 @@ public:
     void ZeraProposta(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
     void MostraMarcasGravadas();
+    // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
+    void WriteOwedFiles();
 
     // Composes the banner from one row, as the window shows it.
     static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -193,6 +196,7 @@ private:
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;
+    bool m_painted = false;
     bool m_closing = false;
 };
 

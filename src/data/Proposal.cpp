@@ -137,6 +137,7 @@ void Proposal::SalvarArquivo()
         QFile::remove(backup);
     }
     m_unwritten = false;
+    m_writeOwed = false;
     ++m_writeCount;
     emit FilesWritten();
 }
@@ -226,6 +227,8 @@ void Proposal::QComercialAfterPost(RecordSet &)
 {
     if (!m_writesHeld)
         SalvarArquivo();
+    else
+        m_writeOwed = true;
 }
 
 } // namespace tavo

@@ -52,6 +52,8 @@ public:
     // many items writes the files once itself.
     void HoldWrites(bool held) { m_writesHeld = held; }
     bool WritesHeld() const { return m_writesHeld; }
+    // A post made while the writes were held, and no write since: the files lag behind.
+    bool WriteOwed() const { return m_writeOwed; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.
     // The commercial set's views are told once, at the end, and its cursor goes back to the
     // item it was on. All or nothing: when the change or the write fails, a pending edit is
@@ -87,6 +89,7 @@ private:
     int m_writeCount = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;
+    bool m_writeOwed = false;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

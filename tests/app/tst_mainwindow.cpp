@@ -13,6 +13,7 @@
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "search/UPesquisa.h"
+#include "Poll.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,7 +58,7 @@ struct Window {
         if (show) {
             w->show();
             QApplication::setActiveWindow(w.get());
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(poll::exposed(w.get()));
             QCoreApplication::processEvents();
         }
     }
@@ -186,7 +187,7 @@ private slots:
         t.open(false);
         QCOMPARE(t.boxes->count(), 0);  // nothing while the window is being made
         t.w->show();
-        QTRY_COMPARE(t.boxes->count(), 1);
+        POLL_COMPARE(t.boxes->count(), 1);
         QCOMPARE(t.boxes->last().caption, QStringLiteral("Aviso"));
         QVERIFY(t.boxes->last().text.contains(files::Comercial));
         // Start-up went on: the technical tab works, the commercial one stays hidden.
@@ -199,8 +200,11 @@ private slots:
     {
         Window t;
         t.folder.comercial(items());  // no identification, no date, no validity
-        t.open();
-        QCOMPARE(t.w->proposal()->WriteCount(), 1);
+        t.open(false);
+        // The write waits for the window's first paint.
+        QCOMPARE(t.w->proposal()->WriteCount(), 0);
+        t.w->show();
+        POLL_COMPARE(t.w->proposal()->WriteCount(), 1);
         // The shown window put "J" into the first item, left in edit until the next move.
         QCOMPARE(t.com().State(), DataSetState::Edit);
         QCOMPARE(t.com().FieldByName(QStringLiteral("TIPOPESSOA"))->AsString(), QStringLiteral("J"));
@@ -212,6 +216,15 @@ private slots:
         QVERIFY(reread.QComercial->FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->IsNull());
     }
 
+    void aWindowClosedBeforeItsFirstPaintStillWrites()
+    {
+        Window t;
+        t.folder.comercial(items());
+        t.open(false);
+        t.w->close();
+        QCOMPARE(t.w->proposal()->WriteCount(), 1);
+    }
+
     void enterMovesLikeTab()
     {
         Window t;
@@ -219,14 +232,14 @@ private slots:
         t.open();
         TFrm_Principal &w = *t.w;
         w.DBEdit1->setFocus();
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(w.DBEdit1));
+        POLL_COMPARE(focused(), static_cast<QWidget *>(w.DBEdit1));
         QTest::keyClick(focused(), Qt::Key_Return);
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(w.DBEdit2));
+        POLL_COMPARE(focused(), static_cast<QWidget *>(w.DBEdit2));
         QCOMPARE(w.DBEdit1->storedText(), QString());  // nothing inserted
         w.edtData->setFocus();
         QCoreApplication::processEvents();
         QTest::keyClick(focused(), Qt::Key_Return);
-        QTRY_VERIFY(focused() == w.edtValidadeProposta);
+        POLL_VERIFY(focused() == w.edtValidadeProposta);
         QTest::keyClick(focused(), Qt::Key_Return);
         // On to the page control, never to the print options.
         QVERIFY(focused() != w.ckOmiti && focused() != w.ckImpItemComCotacao);
@@ -253,17 +266,17 @@ private slots:
         t.open();
         const int writes = t.w->proposal()->WriteCount();
         QTest::keyClick(t.w->DBEdit4, Qt::Key_G, Qt::ControlModifier);
-        QTRY_COMPARE(t.boxes->count(), 1);
+        POLL_COMPARE(t.boxes->count(), 1);
         QCOMPARE(t.boxes->last().text, QStringLiteral("Informações salvas com sucesso !"));
         QVERIFY(t.w->proposal()->WriteCount() > writes);
         // Ctrl+Del asks the zeroing question; No changes nothing.
         t.boxes->answers.enqueue(false);
         QTest::keyClick(t.w->DBEdit4, Qt::Key_Delete, Qt::ControlModifier);
-        QTRY_COMPARE(t.boxes->count(), 2);
+        POLL_COMPARE(t.boxes->count(), 2);
         QCOMPARE(t.boxes->last().text, QStringLiteral("Você deseja zerar todos os valores dos itens?"));
         // F4 closes at once.
         QTest::keyClick(t.w->DBEdit4, Qt::Key_F4);
-        QTRY_VERIFY(!t.w->isVisible());
+        POLL_VERIFY(!t.w->isVisible());
         QCOMPARE(t.boxes->count(), 2);
         QVERIFY(!t.w->proposal()->qAux->Active());
     }
@@ -274,7 +287,7 @@ private slots:
         t.folder.comercial(items(fixture::Supplier()));
         t.open();
         QTest::mouseClick(t.w->Fechar, Qt::LeftButton);
-        QTRY_VERIFY(!t.w->isVisible());
+        POLL_VERIFY(!t.w->isVisible());
         QCOMPARE(t.boxes->count(), 0);
     }
 
@@ -294,7 +307,7 @@ private slots:
         QVERIFY(t.w->grab().save(dir + QStringLiteral("/janela-tecnica.png")));
         TFrm_Pesquisa search(t.w->dsComercial, t.w->dsComercial, t.w.get());
         search.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&search));
+        QVERIFY(poll::exposed(&search));
         QVERIFY(search.grab().save(dir + QStringLiteral("/pesquisa.png")));
         search.close();
     }
@@ -313,7 +326,7 @@ private slots:
         bad.write("x");
         bad.close();
         QTest::mouseClick(t.w->Cancelar, Qt::LeftButton);
-        QTRY_COMPARE(t.boxes->count(), 1);
+        POLL_COMPARE(t.boxes->count(), 1);
         QCOMPARE(int(t.boxes->last().kind), int(ScriptedMessageBoxes::Kind::Error));
         QVERIFY(t.boxes->last().text.startsWith(QStringLiteral("Problemas ao cancelar. ")));
         t.com().First();
