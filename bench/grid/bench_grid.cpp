@@ -1,6 +1,7 @@
 // The data-aware grid over 10,000 commercial items with ~300-character descriptions:
 // first paint, scrolling from the first to the last item, one typed price posted (with and
 // without the write of the proposal files that follows it), and the footer sums.
+#include "BenchMain.h"
 #include "GenPacket.h"
 #include "data/Proposal.h"
 #include "platform/DBGrid.h"
@@ -338,16 +339,4 @@ BENCHMARK(BM_ResetAfterWalk)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIRAVEL_WIDGET_BENCH_MAIN()

@@ -1,6 +1,7 @@
 // Lot totals on screen over 10,000 commercial items in 100 lots: what a typed price
 // costs with the current lot's subtotal and the counts shown beside the footer sums,
 // against the same sheet without them, in the same run.
+#include "BenchMain.h"
 #include "commercial/LotTotals.h"
 #include "data/Proposal.h"
 #include "platform/DBGrid.h"
@@ -163,16 +164,4 @@ BENCHMARK(BM_TallyAfterPost)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIRAVEL_WIDGET_BENCH_MAIN()

@@ -2,6 +2,7 @@
 // technical file of 6,000 rows: opening it as the search command does (on the window's dsComercial,
 // over the window's item sheet), and a search from Enter in the field until both the dialog's list
 // and the item sheet have repainted on the row found.
+#include "BenchMain.h"
 #include "GenPacket.h"
 #include "app/UPrincipal.h"
 #include "data/Proposal.h"
@@ -127,16 +128,11 @@ BENCHMARK(BM_Search)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::OffscreenUnlessTold();
     Application app(argc, argv);
     Application::setTestLocale();
     ScriptedMessageBoxes boxes;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::RunBenchmarks(argc, argv);
     g_window.reset();
-    return 0;
+    return result;
 }

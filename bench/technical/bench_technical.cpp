@@ -1,5 +1,6 @@
 // The technical tab over a large technical file: a pick in the lot selector down to
 // the options shown, a click on an option, and the zeroing pass.
+#include "BenchMain.h"
 #include "data/Proposal.h"
 #include "technical/TechnicalOptions.h"
 
@@ -144,15 +145,4 @@ BENCHMARK(BM_LotChange)->Arg(50)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickOption)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeraTecnica)->Arg(50)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIRAVEL_WIDGET_BENCH_MAIN()
