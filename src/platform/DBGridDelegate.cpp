@@ -359,14 +359,26 @@ void DBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     opt.text.clear();
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                 : (opt.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                       : QPalette::Inactive;
+    // A cell with a colour of its own (a warning) keeps it when selected, or the warning
+    // would vanish from the very cell just typed in; the selection is then a frame.
+    const bool framedSelection = (opt.state & QStyle::State_Selected) && index.data(Qt::BackgroundRole).canConvert<QBrush>();
+    if (framedSelection)
+        opt.state &= ~QStyle::State_Selected;
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);   // background, selection, focus
+    if (framedSelection) {
+        painter->save();
+        painter->setPen(QPen(opt.palette.color(group, QPalette::Highlight), kSelectionFrame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(opt.rect).adjusted(kSelectionFrame / 2.0, kSelectionFrame / 2.0, -kSelectionFrame / 2.0, -kSelectionFrame / 2.0));
+        painter->restore();
+    }
     if (text.isEmpty())
         return;
     const int margin = textMargin(opt);
     const QRect r = opt.rect.adjusted(margin, kTextPadding, -margin, -kTextPadding);
-    QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                 : (opt.state & QStyle::State_Active)  ? QPalette::Normal
-                                                                       : QPalette::Inactive;
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));

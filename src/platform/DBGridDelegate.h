@@ -48,6 +48,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static constexpr int kTextPadding = 1;   // above and below the text of a cell
+    static constexpr int kSelectionFrame = 2; // pixels of the frame of a selected cell that keeps its colour
 
     // The value the user typed into `editor`; false when its text was not touched
     // (a currency text shows fewer decimals than may be stored) or it never writes.

@@ -110,6 +110,26 @@ private slots:
         QCOMPARE(s.status()->width(), s.grid()->width());
     }
 
+    // The price just typed is the selected cell: its warning must show there too.
+    void selectedCellKeepsTheWarning()
+    {
+        Sheet s(items({5, 12.5, 5}));
+        const QModelIndex above = s.grid()->gridModel()->index(1, s.col("tvVALORPROPOSTA"));
+        const QModelIndex within = s.grid()->gridModel()->index(0, s.col("tvVALORPROPOSTA"));
+        const QColor highlight = s.grid()->palette().color(QPalette::Active, QPalette::Highlight);
+        auto colourIn = [&](const QModelIndex &cell, QPoint offset) {
+            s.grid()->setCurrentIndex(cell);
+            QCoreApplication::processEvents();
+            const QImage image = s.grid()->viewport()->grab().toImage();
+            return image.pixelColor(s.grid()->visualRect(cell).topLeft() + offset);
+        };
+        // Inside the frame the warning's colour, on the frame the selection's.
+        QCOMPARE(colourIn(above, QPoint(4, 4)), MaximumValueWarning::warningBackground());
+        QCOMPARE(colourIn(above, QPoint(0, 4)), highlight);
+        // A selected cell without a warning is selected as always.
+        QCOMPARE(colourIn(within, QPoint(4, 4)), highlight);
+    }
+
     void noStatusLineWhenNothingIsAbove()
     {
         Sheet s(items({5, 10, 0}));
