@@ -103,8 +103,30 @@ void DBGridFooter::paintEvent(QPaintEvent *)
         p.drawRect(box);
         p.setPen(palette().color(QPalette::ButtonText));
         const Qt::Alignment horizontal = model->alignment(logical) & Qt::AlignHorizontal_Mask;
-        p.drawText(box.adjusted(3, 0, -3, 0), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, t);
+        p.setFont(textFont(logical));
+        p.drawText(textRect(r), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, t);
+        p.setFont(font());
     }
+}
+
+QRect DBGridFooter::textRect(const QRect &cell) { return cell.adjusted(4, 2, -5, -2); }
+
+QFont DBGridFooter::textFont(int column) const
+{
+    const QString t = text(column);
+    const int room = textRect(cellRect(column)).width();
+    QFont f = font();
+    const int wide = fontMetrics().horizontalAdvance(t);
+    if (t.isEmpty() || room <= 0 || wide <= room)
+        return f;
+    // Down in steps to what fits, no smaller than a third of the size.
+    const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    for (qreal s = size * room / wide; s >= size / 3; s -= 0.25) {
+        f.setPointSizeF(s);
+        if (QFontMetrics(f).horizontalAdvance(t) <= room)
+            return f;
+    }
+    return f;
 }
 
 } // namespace tavo

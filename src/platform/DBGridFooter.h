@@ -18,6 +18,9 @@ public:
     // Where the cell of a model column is drawn, in footer coordinates; empty when hidden.
     QRect cellRect(int column) const;
     QString text(int column) const;
+    // The font a sum is drawn in: the footer's, made smaller where the sum is wider than its
+    // cell, since a number cut at one side would read as another number.
+    QFont textFont(int column) const;
     // The model column whose footer cell holds `pos`; -1 when none.
     int columnAt(const QPoint &pos) const;
 
@@ -32,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QRect textRect(const QRect &cell);  // inside the frame of a cell
     int leftEdge() const;   // x of the viewport's left side in footer coordinates
     DBGrid *m_grid;
     QString m_note;

@@ -181,6 +181,7 @@ private slots:
     void cellClickGuard();
     void hiddenColumnsAndLookup();
     void footerStaysUnderItsColumns();
+    void aWideSumIsShownWhole();
     void footerFollowsEveryPost();
     void rowsSizedOnlyWhenInView();
     void readOnlyList();
@@ -690,6 +691,27 @@ void TestDataGrid::hiddenColumnsAndLookup()
     price->setVisible(true);
     QVERIFY(!s.grid.isColumnHidden(cPreco));
     QCOMPARE(s.grid.columnWidth(cPreco), 90);
+}
+
+// A sum wider than its cell is drawn smaller, never cut: cut at its left it would read
+// as a smaller number.
+void TestDataGrid::aWideSumIsShownWhole()
+{
+    Sheet s({{1, 1, QStringLiteral("Item"), 987654321.5, 600, {}}, {1, 2, QStringLiteral("Outro"), 1.0, 2, {}}});
+    QVERIFY(poll::exposed(&s.grid));
+    QCoreApplication::processEvents();
+    DBGridFooter *footer = s.grid.footer();
+    const QString total = footer->text(cTotal);
+    QCOMPARE(total, QLocale().toString(987654321.5 * 600 + 2, 'f', 2));
+    const int room = footer->cellRect(cTotal).width() - 9;
+    QVERIFY(footer->fontMetrics().horizontalAdvance(total) > room);  // the case at hand
+    const QFont shown = footer->textFont(cTotal);
+    QVERIFY(shown.pointSizeF() < footer->font().pointSizeF());
+    QVERIFY(QFontMetrics(shown).horizontalAdvance(total) <= room);
+    // A sum that fits keeps the footer's font; widened, the total gets it back.
+    QCOMPARE(footer->textFont(cQtd), footer->font());
+    s.grid.setColumnWidth(cTotal, 200);
+    QCOMPARE(footer->textFont(cTotal), footer->font());
 }
 
 void TestDataGrid::footerStaysUnderItsColumns()
