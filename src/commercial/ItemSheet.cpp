@@ -1,5 +1,6 @@
 #include "ItemSheet.h"
 
+#include "platform/BusyWork.h"
 #include "platform/DBGrid.h"
 #include "platform/DBGridColumn.h"
 #include "platform/DataSource.h"
@@ -14,32 +15,8 @@
 
 #include <cmath>
 #include <QKeyEvent>
-#include <QProgressDialog>
 
 namespace tavo {
-
-namespace {
-
-// The zeroing runs to its end: Escape and the close box would hide the progress and
-// hand the window back to the supplier in the middle of the walk.
-class RunsToTheEnd : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
     : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
@@ -155,13 +132,7 @@ void ItemSheet::ZeraValores()
     const int total = com.RecordCount();
 
     // A long proposal shows its progress; the sheet is redrawn once, at the end.
-    QProgressDialog progress(QStringLiteral("Zerando os valores dos itens..."), QString(), 0, total, m_grid->window());
-    progress.setWindowTitle(QStringLiteral("Aguarde"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(700);
-    progress.setCancelButton(nullptr);
-    RunsToTheEnd guard;
-    progress.installEventFilter(&guard);
+    ProgressBox progress(QStringLiteral("Zerando os valores dos itens..."), total, m_grid->window());
     com.DisableControls();
     try {
         int n = 0;

@@ -6,6 +6,7 @@
 
 #include "data/Exceptions.h"
 #include "data/Proposal.h"
+#include "platform/BusyWork.h"
 #include "platform/MessageBoxes.h"
 #include "spreadsheet/SheetRead.h"
 
@@ -39,7 +40,8 @@ bool SpreadsheetCommands::ExportaPlanilha(bool maximumValueShown)
         target += QStringLiteral(".xlsx");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        sheet::WriteXlsx(target, ItemsSheet(items, maximumValueShown));
+        const sheet::Sheet table = ItemsSheet(items, maximumValueShown);
+        RunBusy(m_window, QStringLiteral("Gravando a planilha..."), [&] { sheet::WriteXlsx(target, table); });
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -61,7 +63,9 @@ bool SpreadsheetCommands::ImportaPlanilha()
     if (path.isEmpty())
         return false;
     const QString name = QFileInfo(path).fileName();
-    const ImportPlan plan = PlanPriceImport(items, sheet::ReadTable(path), name);
+    sheet::Table table;
+    RunBusy(m_window, QStringLiteral("Lendo a planilha..."), [&] { table = sheet::ReadTable(path); });
+    const ImportPlan plan = PlanPriceImport(items, table, name);
     const Field *price = items.FieldByName(QStringLiteral("VALORPROPOSTA"));
     PriceImportDialog preview(plan, name, price->DisplayFormat(), m_window);
     const int answer = runPreview ? runPreview(preview) : preview.exec();

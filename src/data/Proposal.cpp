@@ -125,6 +125,7 @@ void Proposal::SalvarArquivo()
     const Target targets[] = {{files::Cotacao, QComercial}, {files::Comercial, QComercial}, {files::Tecnica, QTecnica}};
     // Cleared only when every file is written: a failure leaves it set.
     m_unwritten = true;
+    m_writeOwed = false;
     for (const Target &t : targets) {
         if (!Exists(t.name) || m_failed.contains(t.name))
             continue;
@@ -137,7 +138,6 @@ void Proposal::SalvarArquivo()
         QFile::remove(backup);
     }
     m_unwritten = false;
-    m_writeOwed = false;
     ++m_writeCount;
     emit FilesWritten();
 }

@@ -52,7 +52,7 @@ public:
     // many items writes the files once itself.
     void HoldWrites(bool held) { m_writesHeld = held; }
     bool WritesHeld() const { return m_writesHeld; }
-    // A post made while the writes were held, and no write since: the files lag behind.
+    // A post made while the writes were held, and no write tried since: the files lag behind.
     bool WriteOwed() const { return m_writeOwed; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.
     // The commercial set's views are told once, at the end, and its cursor goes back to the

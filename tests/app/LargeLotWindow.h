@@ -69,6 +69,7 @@ struct Window {
         if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
+        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
         boxes.clear();
     }
     tavo::RecordSet &com() { return *w->proposal()->QComercial; }

@@ -62,6 +62,7 @@ struct Sheet {
         if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
+        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
     DBGrid *grid() { return w->Grid; }

@@ -60,6 +60,7 @@ struct Window {
             QApplication::setActiveWindow(w.get());
             QVERIFY(poll::exposed(w.get()));
             QCoreApplication::processEvents();
+            poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
         }
     }
     RecordSet &com() { return *w->proposal()->QComercial; }

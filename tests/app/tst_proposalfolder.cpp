@@ -43,6 +43,7 @@ struct Window {
         w->show();
         QVERIFY(poll::exposed(w.get()));
         QCoreApplication::processEvents();
+        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
     }
     QStringList entries() const { return QDir(folder.dir.path()).entryList(QDir::Files, QDir::Name); }
 };

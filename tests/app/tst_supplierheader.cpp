@@ -54,6 +54,7 @@ struct Window {
         if (!poll::active(w.get()))
             qWarning("window not active");
         QCoreApplication::processEvents();
+        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
     RecordSet &cab() { return *w->proposal()->QCabecalho; }

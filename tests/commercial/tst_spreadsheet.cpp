@@ -2,6 +2,7 @@
 // import of a sheet made by hand (a change, a refused row of each kind, an untouched item)
 // previewed, applied with one write of each file, cancelled, and failing half-way.
 #include "HandMadeSheet.h"
+#include "Poll.h"
 #include "ProposalFixture.h"
 #include "WidgetTestMain.h"
 
@@ -51,6 +52,8 @@ struct Window {
             folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         w->show();
+        poll::exposed(w.get());
+        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
         w->spreadsheet()->chooseFile = [this](QWidget *, const QString &, const QString &start, const QString &, bool) {
             if (chosen == QLatin1String("<start>"))
                 return start;
