@@ -271,7 +271,7 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
     return plan;
 }
 
-void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
+void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan, const std::function<void(int stored)> &progress)
 {
     RecordSet &com = *proposal.QComercial;
     Field *price = com.FieldByName(QStringLiteral("VALORPROPOSTA"));
@@ -279,7 +279,10 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan)
     const Field *lote = com.FieldByName(QStringLiteral("LOTE")), *ordem = com.FieldByName(QStringLiteral("ORDEM"));
     com.CheckBrowseMode();
     proposal.ChangeThenWriteOnce([&] {
+        int stored = 0;
         for (const PriceChange &c : plan.changes) {
+            if (progress && (stored++ & 255) == 0)
+                progress(stored - 1);
             // The planned row, unless the sheet moved since: then by its key.
             bool there = c.row >= 0 && c.row < com.RecordCount();
             if (there) {

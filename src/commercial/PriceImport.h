@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace tavo {
 
 class Proposal;
@@ -42,8 +44,8 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
 
 // Stores every change as a typed price is stored, then writes each proposal file once. When the
 // write fails the record sets are loaded again from the files, which are as before the import,
-// and the failure is thrown.
-void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan);
+// and the failure is thrown. `progress`, when given, hears how many changes are stored.
+void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan, const std::function<void(int stored)> &progress = {});
 
 // A price as a supplier writes it: with both "." and ",", whichever comes last is the decimal
 // point and the other may only group thousands by threes; with one of them only, it is the

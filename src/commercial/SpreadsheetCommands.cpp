@@ -73,7 +73,8 @@ bool SpreadsheetCommands::ImportaPlanilha()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ApplyPriceImport(m_proposal, plan);
+        ProgressBox box(QStringLiteral("Gravando os valores da planilha..."), int(plan.changes.size()), m_window);
+        ApplyPriceImport(m_proposal, plan, [&box](int stored) { box.setValue(stored); });
     } catch (const Exception &e) {
         QApplication::restoreOverrideCursor();
         throw EFileError(QStringLiteral("A planilha não foi importada; a proposta ficou como estava.\n%1").arg(e.Message()));
