@@ -1,13 +1,4 @@
 #pragma once
+// The program's exception type, ETavoException: declared with the other failures in the data
+// layer, so that the subsystems below the window throw it without reaching up here.
 #include "data/Exceptions.h"
-
-namespace tavo {
-
-// The program's own failure: a Portuguese prefix in front of the platform's message.
-class ETavoException : public Exception {
-public:
-    explicit ETavoException(const QString &AMsg) : Exception(AMsg) {}
-    static ETavoException Create(const QString &AMsg) { return ETavoException(AMsg); }
-};
-
-} // namespace tavo

@@ -2,7 +2,7 @@
 
 #include "MaximumValue.h"
 
-#include "app/UExceptions.h"
+#include "data/Exceptions.h"
 #include "identification/CpfCnpj.h"
 #include "platform/MessageBoxes.h"
 

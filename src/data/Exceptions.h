@@ -57,4 +57,12 @@ private:
     FileProblem m_problem;
 };
 
+// The program's own failure: a Portuguese prefix in front of the platform's message. Declared
+// here, below every subsystem that throws it; the program's unit UExceptions names it.
+class ETavoException : public Exception {
+public:
+    explicit ETavoException(const QString &AMsg) : Exception(AMsg) {}
+    static ETavoException Create(const QString &AMsg) { return ETavoException(AMsg); }
+};
+
 } // namespace tavo
