@@ -1,7 +1,5 @@
 #include "ProposalReport.h"
 
-#include <QProgressDialog>
-
 #include "ValorPorExtenso.h"
 
 #include "data/FieldFormat.h"
@@ -240,27 +238,9 @@ ReportDocument ProposalReport::generate() { return m_report.generate(); }
 
 void ProposalReport::Preview(QWidget *parent)
 {
-    // Thousands of items take seconds to lay out: the supplier sees how far it has come.
-    QProgressDialog progress(QStringLiteral("Preparando a proposta para impressão..."), QString(), 0, 1, parent);
-    progress.setWindowTitle(QStringLiteral("Aguarde"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setCancelButton(nullptr);
-    progress.setAutoReset(false);
-    m_report.onProgress = [&progress](int done, int total) {
-        progress.setMaximum(qMax(total, 1));
-        progress.setValue(done);
-    };
-    ReportDocument document;
-    try {
-        document = generate();
-    } catch (...) {
-        m_report.onProgress = nullptr;
-        throw;
-    }
-    m_report.onProgress = nullptr;
-    progress.close();
-    ReportPreview preview(std::move(document), parent);
+    // The first page is shown as soon as it is laid out; the preview lays out the rest
+    // while the supplier looks at it, and waits for the last page to print.
+    ReportPreview preview(std::make_unique<ReportLayout>(m_report), parent);
     preview.setPdfFileName(m_proposal.PathOf(PdfFileName()));
     preview.exec();
 }
@@ -345,7 +325,11 @@ void ProposalReport::QRBand2BeforePrint()
 
 void ProposalReport::QRBand5BeforePrint()
 {
-    QRLPagina->setText(QStringLiteral("Página %1 de %2").arg(m_report.pageNumber()).arg(m_report.pageCount()));
+    // A page shown while the rest are laid out does not know the count yet.
+    const int count = m_report.pageCount();
+    QRLPagina->setText(QStringLiteral("Página %1 de %2")
+                           .arg(m_report.pageNumber())
+                           .arg(count > 0 ? QString::number(count) : QStringLiteral("...")));
 }
 
 void ProposalReport::QRBand4BeforePrint()

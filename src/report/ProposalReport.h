@@ -33,8 +33,10 @@ public:
 
     // Runs QuickRep1BeforePrint and lays out every page.
     ReportDocument generate();
-    // Generates and shows the preview window modally; returns when it closes. Its
-    // PDF command proposes "Proposta Comercial.pdf" in the proposal's folder.
+    // Shows the preview window modally once the first page is laid out; the rest are
+    // laid out while it is shown. Returns when it closes (a layout still under way is
+    // then ended). Its PDF command proposes "Proposta Comercial.pdf" in the proposal's
+    // folder.
     void Preview(QWidget *parent);
 
     static QString PdfFileName() { return QStringLiteral("Proposta Comercial.pdf"); }

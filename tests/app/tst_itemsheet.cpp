@@ -332,6 +332,7 @@ private slots:
         QStringList lines;
         ReportPreview::setExecHook([&](ReportPreview &p) {
             ++previews;
+            p.finishLayout();
             itemsWhileOpen = s.com().RecordCount();
             for (const auto &page : p.document().pages)
                 for (const auto &item : page.items)
@@ -350,6 +351,57 @@ private slots:
         QVERIFY(!lines.contains(QStringLiteral("Item 1")));
         QCOMPARE(s.com().RecordCount(), 5);  // the sheet shows every item again
         QVERIFY(!s.com().Filtered());
+    }
+
+    // The supplier closes the preview while its pages are still being laid out: the sheet is
+    // left as a print whose preview was closed at its end leaves it, and follows the cursor.
+    void closingThePreviewMidLayoutLeavesTheSheetAsAWholePrint()
+    {
+        Sheet s(fixture::Supplier(), false, 600);
+        s.w->ckImpItemComCotacao->setChecked(true);
+        int wholePages = 0;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            p.finishLayout();
+            wholePages = p.pageCount();
+            return 0;
+        });
+        s.w->spbImprimirClick();
+        const int recNo = s.com().RecNo();
+        const bool eof = s.com().Eof();
+        QVERIFY(wholePages > 10);
+
+        bool midLayout = false;
+        int shown = 0;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            p.setLayoutSlice([](ReportLayout &l) { l.stepPages(1); });
+            while (p.pageCount() < 3)
+                QCoreApplication::processEvents();
+            midLayout = !p.isLayoutFinished();
+            shown = p.pageCount();
+            p.close();
+            return 0;
+        });
+        s.w->spbImprimirClick();
+        ReportPreview::setExecHook({});
+        QVERIFY(midLayout);
+        QVERIFY(shown < wholePages);
+        QCOMPARE(s.com().RecNo(), recNo);
+        QCOMPARE(s.com().Eof(), eof);
+        QVERIFY(!s.com().ControlsDisabled());
+        QVERIFY(!s.com().Filtered());
+        QCOMPARE(s.com().RecordCount(), 600);
+        QCOMPARE(s.boxes.count(), 0);
+        s.com().MoveTo(10);
+        QCOMPARE(s.grid()->currentIndex().row(), 10);
+        // And the next print is whole again.
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            p.finishLayout();
+            shown = p.pageCount();
+            return 0;
+        });
+        s.w->spbImprimirClick();
+        ReportPreview::setExecHook({});
+        QCOMPARE(shown, wholePages);
     }
 
     void aFailedCheckPrintsNothing()

@@ -1,4 +1,5 @@
 #include "MemorySource.h"
+#include "data/Exceptions.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
@@ -8,10 +9,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace tavo;
 
@@ -30,6 +36,64 @@ ReportDocument threePages()
     report.addTitle("T", 30)->addLabel("title", "PROPOSTA", {0, 0, 100, 8});
     report.addDetail("D", 10)->addField("item", "DATA", "ITEM", {0, 0, 100, 5});
     return report.generate();
+}
+
+// 400 details of 10 mm under a title, "Página x de y" at the foot of every page: some 22
+// pages, laid out a page at a time in the preview's event loop.
+struct LongReport {
+    MemorySource data;
+    Report report{"longo"};
+    int detailEvents = 0;
+    std::function<void()> onDetail;
+    explicit LongReport(int rows = 400)
+    {
+        for (int i = 0; i < rows; ++i)
+            data.rows.append({{"ITEM", QString("Item %1").arg(i + 1)}});
+        report.setTitle("Proposta");
+        report.setDataSet("DATA", &data);
+        report.addTitle("T", 30)->addLabel("title", "PROPOSTA", {0, 0, 100, 8});
+        ReportBand *detail = report.addDetail("D", 10);
+        detail->addField("item", "DATA", "ITEM", {0, 0, 100, 5});
+        detail->beforePrint = [this](ReportBand &) {
+            ++detailEvents;
+            if (onDetail)
+                onDetail();
+        };
+        ReportBand *footer = report.addPageFooter("P", 5);
+        ReportControl *number = footer->addValue("page", {150, 0, 100, 5});
+        footer->beforePrint = [this, number](ReportBand &) {
+            const int count = report.pageCount();
+            number->setText(QString("Página %1 de %2").arg(report.pageNumber()).arg(count ? QString::number(count) : "..."));
+        };
+    }
+    // Slices the preview may still run; -1: any number.
+    int slicesLeft = -1;
+    // A preview of its layout that lays out a page a slice.
+    std::unique_ptr<ReportPreview> preview()
+    {
+        auto p = std::make_unique<ReportPreview>(std::make_unique<ReportLayout>(report));
+        p->setLayoutSlice([this](ReportLayout &l) {
+            if (slicesLeft == 0)
+                return;
+            if (slicesLeft > 0)
+                --slicesLeft;
+            l.stepPages(1);
+        });
+        return p;
+    }
+};
+
+QString footerText(const ReportPage &page)
+{
+    for (const ReportItem &item : page.items)
+        if (item.controlName == QLatin1String("page"))
+            return item.text;
+    return QString();
+}
+
+int pdfPageCount(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/"));
 }
 
 QByteArray readAll(const QString &path)
@@ -60,6 +124,16 @@ private slots:
     void printCancelledPrintsNothing();
     void execReturnsAfterTheWindowCloses();
     void execHookReplacesTheWindow();
+
+    void aLayoutShowsItsFirstPageAtOnce();
+    void theRestIsLaidOutInTheEventLoop();
+    void theWindowAnswersWhileItLaysOut();
+    void closingMidLayoutEndsTheLayout();
+    void savePdfMidLayoutWritesEveryPage();
+    void printMidLayoutOffersEveryPage();
+    void lastPageWaitsForTheLayout();
+    void aFailureMidLayoutIsShownAndStopsIt();
+    void aFailureOnTheFirstPagePassesOn();
 };
 
 void TestReportPreview::opensAsAnOrdinaryWindowFittedToThePage()
@@ -270,6 +344,200 @@ void TestReportPreview::execHookReplacesTheWindow()
     ReportPreview::setExecHook(nullptr);
     QCOMPARE(result, 7);
     QCOMPARE(seenPages, 3);
+}
+
+void TestReportPreview::aLayoutShowsItsFirstPageAtOnce()
+{
+    LongReport r;
+    auto preview = r.preview();
+    // The first page only, laid out in the constructor: nothing else ran.
+    QCOMPARE(preview->pageCount(), 1);
+    QVERIFY(!preview->isLayoutFinished());
+    QVERIFY(r.detailEvents < 40);
+    QCOMPARE(preview->pageCaption(), QString("Página 1 de 1..."));
+    QCOMPARE(preview->findChild<QLabel *>("lblPage")->text(), QString("Página 1 de 1..."));
+    QVERIFY(preview->layoutStatus().startsWith("Preparando as páginas..."));
+    // Its footer is there, the count not known yet.
+    QCOMPARE(footerText(preview->shownPage()), QString("Página 1 de ..."));
+    QVERIFY(!action(*preview, "actNextPage")->isEnabled());
+    QVERIFY(action(*preview, "actLastPage")->isEnabled());   // waits for the last page
+}
+
+void TestReportPreview::theRestIsLaidOutInTheEventLoop()
+{
+    LongReport whole;
+    const ReportDocument expected = whole.report.generate();
+    QVERIFY(expected.pageCount() >= 20);
+
+    LongReport r;
+    r.slicesLeft = 2;
+    auto preview = r.preview();
+    QList<int> counts;
+    connect(preview.get(), &ReportPreview::pagesChanged, [&] { counts << preview->pageCount(); });
+    bool finishedSignal = false;
+    connect(preview.get(), &ReportPreview::layoutFinished, [&] { finishedSignal = true; });
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    auto *progress = preview->findChild<QProgressBar *>("layoutProgress");
+    QVERIFY(progress);
+    QTRY_COMPARE(preview->pageCount(), 3);
+    QVERIFY(!preview->isLayoutFinished());
+    QVERIFY(progress->isVisible());
+    QVERIFY(progress->text().startsWith("Preparando as páginas..."));
+    QVERIFY(progress->text().endsWith("(3 prontas)"));
+    QCOMPARE(preview->pageCaption(), QString("Página 1 de 3..."));
+    r.slicesLeft = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isLayoutFinished(), 30000);
+    QVERIFY(finishedSignal);
+    // A page at a time: the count grew page by page.
+    QVERIFY(counts.size() >= expected.pageCount() - 1);
+    for (int i = 1; i < counts.size(); ++i)
+        QVERIFY(counts.at(i) >= counts.at(i - 1));
+    QCOMPARE(preview->pageCount(), expected.pageCount());
+    QVERIFY(preview->document() == expected);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(preview->layoutStatus().isEmpty());
+    QCOMPARE(preview->pageCaption(), QString("Página 1 de %1").arg(expected.pageCount()));
+    // The page on show was painted again with the count.
+    QCOMPARE(footerText(preview->shownPage()), QString("Página 1 de %1").arg(expected.pageCount()));
+    QVERIFY(preview->shownPage() == expected.pages.first());
+    QCOMPARE(r.data.walksEnded, 1);
+}
+
+// Between slices the window moves through the pages, zooms and scrolls.
+void TestReportPreview::theWindowAnswersWhileItLaysOut()
+{
+    LongReport r;
+    r.slicesLeft = 2;
+    auto preview = r.preview();
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QTRY_COMPARE(preview->pageCount(), 3);
+    QVERIFY(!preview->isLayoutFinished());
+    const qreal fit = preview->zoomFactor();
+    action(*preview, "actZoomIn")->trigger();
+    QVERIFY(preview->zoomFactor() > fit);
+    auto *scroll = preview->findChild<QScrollArea *>("scrollArea");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    action(*preview, "actNextPage")->trigger();
+    QCOMPARE(preview->currentPage(), 1);
+    QCOMPARE(footerText(preview->shownPage()), QString("Página 2 de ..."));
+    QVERIFY(!preview->isLayoutFinished());
+    r.slicesLeft = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isLayoutFinished(), 30000);
+    QCOMPARE(preview->currentPage(), 1);
+    QCOMPARE(footerText(preview->shownPage()), QString("Página 2 de %1").arg(preview->pageCount()));
+}
+
+void TestReportPreview::closingMidLayoutEndsTheLayout()
+{
+    LongReport whole;
+    const ReportDocument expected = whole.report.generate();
+    LongReport r;
+    {
+        auto preview = r.preview();
+        bool wasRunning = false;
+        // Closed by its window's button once three pages are shown.
+        connect(preview.get(), &ReportPreview::pagesChanged, preview.get(), [&] {
+            if (preview->pageCount() == 3 && preview->isVisible()) {
+                wasRunning = !preview->isLayoutFinished();
+                preview->close();
+            }
+        });
+        preview->exec();
+        QVERIFY(wasRunning);
+        QVERIFY(preview->isLayoutStopped());
+        QVERIFY(preview->pageCount() < expected.pageCount());
+        // The walk is over, the cursor on the last record as a whole layout leaves it.
+        QCOMPARE(r.data.walksEnded, 1);
+        QCOMPARE(r.data.row(), whole.data.row());
+        QCOMPARE(r.report.activeLayout(), nullptr);
+    }
+    QCOMPARE(r.report.pageNumber(), 0);
+    QCOMPARE(r.report.pageCount(), 0);
+    QVERIFY(r.report.generate() == expected);
+}
+
+void TestReportPreview::savePdfMidLayoutWritesEveryPage()
+{
+    LongReport whole;
+    const int pages = whole.report.generate().pageCount();
+    QTemporaryDir dir;
+    LongReport r;
+    auto preview = r.preview();
+    QVERIFY(!preview->isLayoutFinished());
+    preview->getSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return dir.filePath("Proposta.pdf");
+    };
+    QVERIFY(preview->savePdf());
+    QVERIFY(preview->isLayoutFinished());
+    const QByteArray pdf = readAll(dir.filePath("Proposta.pdf"));
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QCOMPARE(pdfPageCount(pdf), pages);
+}
+
+void TestReportPreview::printMidLayoutOffersEveryPage()
+{
+    LongReport whole;
+    const int pages = whole.report.generate().pageCount();
+    QTemporaryDir dir;
+    LongReport r;
+    auto preview = r.preview();
+    int offered = 0;
+    preview->choosePrinter = [&](QPrinter &printer, QWidget *) {
+        offered = printer.toPage();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("impresso.pdf"));
+        return true;
+    };
+    QVERIFY(preview->print());
+    QCOMPARE(offered, pages);
+    QCOMPARE(pdfPageCount(readAll(dir.filePath("impresso.pdf"))), pages);
+}
+
+void TestReportPreview::lastPageWaitsForTheLayout()
+{
+    LongReport r;
+    auto preview = r.preview();
+    action(*preview, "actLastPage")->trigger();
+    QVERIFY(preview->isLayoutFinished());
+    QCOMPARE(preview->currentPage(), preview->pageCount() - 1);
+    QCOMPARE(footerText(preview->shownPage()), QString("Página %1 de %1").arg(preview->pageCount()));
+}
+
+void TestReportPreview::aFailureMidLayoutIsShownAndStopsIt()
+{
+    ScriptedMessageBoxes boxes;
+    LongReport r;
+    r.onDetail = [&r] {
+        if (r.data.value("ITEM").toString() == QLatin1String("Item 100"))
+            throw Exception("O item 100 falhou.");
+    };
+    auto preview = r.preview();
+    QTRY_VERIFY(preview->isLayoutStopped());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
+    QCOMPARE(boxes.last().text, QString("O item 100 falhou."));
+    QCOMPARE(r.data.walksEnded, 1);
+    QVERIFY(preview->pageCount() >= 1);
+    auto *progress = preview->findChild<QProgressBar *>("layoutProgress");
+    QCOMPARE(progress->text(), QString("As páginas não puderam ser preparadas."));
+    // Nothing half laid out is printed.
+    preview->getSaveFileName = [](QWidget *, const QString &, const QString &, const QString &) {
+        return QString("/nonexistent/never.pdf");
+    };
+    QVERIFY(!preview->savePdf());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().text, QString("As páginas não puderam ser preparadas para o PDF."));
+}
+
+void TestReportPreview::aFailureOnTheFirstPagePassesOn()
+{
+    LongReport r;
+    r.onDetail = [] { throw Exception("falhou"); };
+    QVERIFY_THROWS_EXCEPTION(Exception, r.preview());
+    QCOMPARE(r.data.walksEnded, 1);
+    QCOMPARE(r.report.activeLayout(), nullptr);
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -698,6 +698,7 @@ void TestProposalReport::previewProposesThePdfInTheProposalFolder()
     int pages = 0;
     QString total;
     ReportPreview::setExecHook([&](ReportPreview &p) {
+        p.finishLayout();
         proposed = p.pdfFileName();
         pages = p.pageCount();
         total = textOf(p.document(), "QRLabel5");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <cmath>
 #include <random>
 
 namespace tavo::gen {
@@ -197,6 +198,28 @@ DataPacket MakeComercial(int items, bool quotation, quint32 seed)
         b.set(r, "VALIDAMARCAESP", !quotation);
     }
     return b.take();
+}
+
+void PriceEveryItem(DataPacket &commercial, quint32 seed)
+{
+    auto column = [&commercial](const char *name) {
+        for (int i = 0; i < commercial.fields.size(); ++i)
+            if (commercial.fields[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int maximo = column("VALORMAXIMO"), valor = column("VALORPROPOSTA"), marca = column("OBSPROPOSTA");
+    Q_ASSERT(maximo >= 0 && valor >= 0 && marca >= 0);
+    Random rnd(seed);
+    for (PacketRow &r : commercial.rows) {
+        const double max = r.values[maximo].isValid() ? r.values[maximo].toDouble() : 0;
+        // A price of four decimals from 50 % to 100 % of the maximum, or of its own.
+        const int cents = rnd.between(5000, 10000);
+        const double price = max > 0 ? std::floor(max * cents) / 10000.0 : double(rnd.between(100, 2000000)) / 10000.0;
+        r.values[valor] = price > 0 ? price : 0.01;
+        if (r.values[marca].toString().isEmpty())
+            r.values[marca] = QStringLiteral("Marca ") + words(rnd, 20);
+    }
 }
 
 DataPacket MakeTecnica(int rows, quint32 seed)

@@ -13,6 +13,9 @@ QList<PacketField> TecnicaPacketFields();
 // `items` items in lots of about ten, descriptions of about 300 characters with accents.
 // The first item carries the supplier's identification; `quotation` sets TIPO to 1.
 DataPacket MakeComercial(int items, bool quotation = false, quint32 seed = 1);
+// Gives every item of a commercial packet a unit price at or below its maximum value (where it
+// has one) and a brand, as a proposal ready for the save and print commands' checks.
+void PriceEveryItem(DataPacket &commercial, quint32 seed = 1);
 // `rows` scoring options: lots, items, groups, technical items and one to four options each.
 DataPacket MakeTecnica(int rows, quint32 seed = 1);
 

@@ -1,5 +1,5 @@
 // genpacket: writes a made-up proposal packet, or the example folder.
-//   genpacket --kind comercial|cotacao|tecnica --items N --out FILE [--seed S]
+//   genpacket --kind comercial|cotacao|tecnica --items N --out FILE [--seed S] [--priced]
 //   genpacket --examples FOLDER
 #include "GenPacket.h"
 
@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("arquivo a gravar"), QStringLiteral("file"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("semente"), QStringLiteral("s"), QStringLiteral("1"));
     const QCommandLineOption examples(QStringLiteral("examples"), QStringLiteral("grava a pasta de exemplo"), QStringLiteral("folder"));
-    parser.addOptions({kind, items, out, seed, examples});
+    const QCommandLineOption priced(QStringLiteral("priced"), QStringLiteral("todos os itens com valor e marca (comercial, cotacao)"));
+    parser.addOptions({kind, items, out, seed, examples, priced});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -39,13 +40,13 @@ int main(int argc, char **argv)
         }
         const QString k = parser.value(kind);
         tavo::DataPacket packet;
-        if (k == QLatin1String("comercial"))
-            packet = tavo::gen::MakeComercial(n, false, s);
-        else if (k == QLatin1String("cotacao"))
-            packet = tavo::gen::MakeComercial(n, true, s);
-        else if (k == QLatin1String("tecnica"))
+        if (k == QLatin1String("comercial") || k == QLatin1String("cotacao")) {
+            packet = tavo::gen::MakeComercial(n, k == QLatin1String("cotacao"), s);
+            if (parser.isSet(priced))
+                tavo::gen::PriceEveryItem(packet, s);
+        } else if (k == QLatin1String("tecnica")) {
             packet = tavo::gen::MakeTecnica(n, s);
-        else {
+        } else {
             err << "tipo desconhecido: " << k << "\n";
             return 2;
         }

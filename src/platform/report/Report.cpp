@@ -2,6 +2,8 @@
 
 #include "data/Exceptions.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 
 namespace tavo {
@@ -130,7 +132,17 @@ Report::Report(const QString &name)
 {
 }
 
-Report::~Report() = default;
+Report::~Report()
+{
+    if (ReportLayout *layout = m_activeLayout) {
+        try {
+            layout->cancel();
+        } catch (...) {
+        }
+        layout->detach();
+        layout->m_report = nullptr;
+    }
+}
 
 void Report::setDataSet(const QString &name, ReportDataSource *source)
 {
@@ -516,48 +528,87 @@ struct ReportGeneration {
         }
     }
 
-    // Once every page is laid out: the page footer at the foot of each.
-    void printPageFooters()
+    // ------------------------------------------------------------ the walk, step by step
+
+    enum class Phase { Start, Records, Summary, PageFooters, End, Done };
+    Phase phase = Phase::Start;
+    ReportDataSource *src = nullptr;
+    bool walking = false;        // between the source's beginWalk and endWalk
+    QList<QVariantList> keys;    // group keys of every record
+    int count = 0;               // records to lay out
+    int record = 0;              // the record being laid out
+    int cursorAt = -1;           // the record the source's cursor is on
+    // The bands the current record prints, in order: its group headers, its detail and
+    // the footers of the groups that end with it; a footer closes its group down to `closeTo`.
+    struct Pending {
+        ReportBand *band;
+        int closeTo;   // -1: no group ends with it
+    };
+    std::vector<Pending> pending;
+    size_t nextPending = 0;
+    int footersDone = 0;         // pages whose final page footer is laid out
+
+    bool bandsDone() const { return phase >= Phase::PageFooters; }
+
+    // Outermost group whose key changes from record i-1 to i.
+    int breakLevel(int i) const
+    {
+        const int groupCount = report.m_groups.size();
+        if (i == 0)
+            return 0;
+        for (int g = 0; g < groupCount; ++g)
+            if (keys.at(i).at(g) != keys.at(i - 1).at(g))
+                return g;
+        return groupCount;
+    }
+
+    struct PageNumbers {
+        Report &r;
+        PageNumbers(Report &report, int number, int count) : r(report)
+        {
+            r.m_pageNumber = number;
+            r.m_pageCount = count;
+        }
+        ~PageNumbers() { r.m_pageNumber = r.m_pageCount = 0; }
+    };
+
+    // The page footer at the foot of page p, told its number and the count (0: unknown).
+    void layPageFooter(ReportPage &pg, int p, int pageCount)
     {
         ReportBand *band = report.m_pageFooter;
-        if (!band)
-            return;
-        struct Reset {
-            Report &r;
-            ~Reset() { r.m_pageNumber = r.m_pageCount = 0; }
-        } reset{report};
-        report.m_pageCount = doc.pages.size();
-        for (int p = 0; p < doc.pages.size(); ++p) {
-            report.m_pageNumber = p + 1;
-            if (band->beforePrint)
-                band->beforePrint(*band);
-            const LaidBand laid = layout(*band);
-            ReportPage &pg = doc.pages[p];
-            const QPointF origin(page.marginLeft, page.paperHeight - page.marginBottom - band->height());
-            for (ReportItem item : laid.items) {
-                item.rectMm.translate(origin);
-                pg.items.append(item);
-            }
-            pg.bands.append(ReportPlacedBand{band->name(), QRectF(origin, QSizeF(page.printableWidth(), laid.height))});
+        const PageNumbers numbers(report, p + 1, pageCount);
+        if (band->beforePrint)
+            band->beforePrint(*band);
+        const LaidBand laid = layout(*band);
+        const QPointF origin(page.marginLeft, page.paperHeight - page.marginBottom - band->height());
+        for (ReportItem item : laid.items) {
+            item.rectMm.translate(origin);
+            pg.items.append(item);
+        }
+        pg.bands.append(ReportPlacedBand{band->name(), QRectF(origin, QSizeF(page.printableWidth(), laid.height))});
+    }
+
+    void endWalk()
+    {
+        if (walking) {
+            walking = false;
+            src->endWalk();
         }
     }
 
-    void run()
+    // The report's event, the group keys of every record (a footer prints with the
+    // group's last record current, so its end must be known before moving on), the title
+    // with the first record current.
+    void start()
     {
         if (report.beforePrint)
             report.beforePrint(report);
-
-        ReportDataSource *src = report.m_dataSet;
+        src = report.m_dataSet;
+        if (src) {
+            src->beginWalk();
+            walking = true;
+        }
         const QList<ReportBand *> &groups = report.m_groups;
-        struct WalkGuard {
-            ReportDataSource *s;
-            explicit WalkGuard(ReportDataSource *src) : s(src) { if (s) s->beginWalk(); }
-            ~WalkGuard() { if (s) s->endWalk(); }
-        } guard(src);
-
-        // Group keys of every record first: a footer prints with the group's
-        // last record current, so its end must be known before moving on.
-        QList<QVariantList> keys;
         if (src) {
             for (src->first(); !src->eof(); src->next()) {
                 QVariantList k;
@@ -566,64 +617,238 @@ struct ReportGeneration {
                 keys.append(k);
             }
         }
-        const int count = keys.size();
-        const int groupCount = groups.size();
-        // Outermost group whose key changes from record i-1 to i.
-        auto breakLevel = [&](int i) {
-            if (i == 0)
-                return 0;
-            for (int g = 0; g < groupCount; ++g)
-                if (keys.at(i).at(g) != keys.at(i - 1).at(g))
-                    return g;
-            return groupCount;
-        };
-
-        if (src)
+        count = keys.size();
+        if (src) {
             src->first();
-        print(report.m_titleBand);
-        for (int i = 0; i < count; ++i) {
-            if (i > 0) {
-                src->next();
-                if (src->eof())
-                    break;
-            }
-            if (report.onProgress && (i & 63) == 0)
-                report.onProgress(i, count);
-            const int starts = breakLevel(i);
-            if (starts < groupCount) {
-                if (int(open.size()) > starts)
-                    open.resize(starts);
-                // Headers go to the next page together with the first detail.
-                // When no page would hold them together, the headers only
-                // need room for themselves.
-                qreal needed = 0;
-                for (int g = starts; g < groupCount; ++g)
-                    needed += layout(*groups.at(g)).height;
-                const qreal withDetail = needed + (report.m_detail ? layout(*report.m_detail).height : 0);
-                makeRoom(withDetail <= pageRoom() + kEpsilonMm ? withDetail : needed);
-                for (int g = starts; g < groupCount; ++g)
-                    print(groups.at(g));
-            }
-            print(report.m_detail);
-            const int ends = i + 1 < count ? breakLevel(i + 1) : 0;
-            for (int g = groupCount - 1; g >= ends; --g) {
-                print(groups.at(g)->footer());
-                if (int(open.size()) > g)
-                    open.resize(g);
-            }
+            cursorAt = 0;
         }
-        print(report.m_summary);
-        printPageFooters();
-        if (report.onProgress)
-            report.onProgress(count, count);
+        print(report.m_titleBand);
+        phase = Phase::Records;
+    }
+
+    // Moves to record `record` and lists the bands it prints; false past the last.
+    bool enterRecord()
+    {
+        if (record >= count)
+            return false;
+        if (record > 0) {
+            src->next();
+            cursorAt = record;
+            if (src->eof())
+                return false;
+        }
+        if (report.onProgress && (record & 63) == 0)
+            report.onProgress(record, count);
+        const QList<ReportBand *> &groups = report.m_groups;
+        const int groupCount = groups.size();
+        pending.clear();
+        nextPending = 0;
+        const int starts = breakLevel(record);
+        if (starts < groupCount) {
+            if (int(open.size()) > starts)
+                open.resize(starts);
+            // Headers go to the next page together with the first detail.
+            // When no page would hold them together, the headers only
+            // need room for themselves.
+            qreal needed = 0;
+            for (int g = starts; g < groupCount; ++g)
+                needed += layout(*groups.at(g)).height;
+            const qreal withDetail = needed + (report.m_detail ? layout(*report.m_detail).height : 0);
+            makeRoom(withDetail <= pageRoom() + kEpsilonMm ? withDetail : needed);
+            for (int g = starts; g < groupCount; ++g)
+                pending.push_back(Pending{groups.at(g), -1});
+        }
+        pending.push_back(Pending{report.m_detail, -1});
+        const int ends = record + 1 < count ? breakLevel(record + 1) : 0;
+        for (int g = groupCount - 1; g >= ends; --g)
+            pending.push_back(Pending{groups.at(g)->footer(), g});
+        return true;
+    }
+
+    // One step; false once there is nothing left to do.
+    bool step()
+    {
+        switch (phase) {
+        case Phase::Start:
+            start();
+            return true;
+        case Phase::Records:
+            if (nextPending == pending.size()) {
+                if (!enterRecord()) {
+                    phase = Phase::Summary;
+                    return step();
+                }
+            }
+            {
+                const Pending p = pending[nextPending++];
+                print(p.band);
+                if (p.closeTo >= 0 && int(open.size()) > p.closeTo)
+                    open.resize(p.closeTo);
+                if (nextPending == pending.size())
+                    ++record;
+            }
+            return true;
+        case Phase::Summary:
+            print(report.m_summary);
+            phase = report.m_pageFooter ? Phase::PageFooters : Phase::End;
+            return true;
+        case Phase::PageFooters:
+            // Once every page is laid out: the page footer at the foot of each.
+            layPageFooter(doc.pages[footersDone], footersDone, int(doc.pages.size()));
+            if (++footersDone == doc.pages.size())
+                phase = Phase::End;
+            return true;
+        case Phase::End:
+            if (report.onProgress)
+                report.onProgress(count, count);
+            endWalk();
+            phase = Phase::Done;
+            return true;
+        case Phase::Done:
+            break;
+        }
+        return false;
+    }
+
+    int completePages() const
+    {
+        if (bandsDone())
+            return doc.pages.size();
+        return std::max(0, int(doc.pages.size()) - 1);
     }
 };
 
+// ---------------------------------------------------------------- layout in slices
+
+ReportLayout::ReportLayout(Report &report)
+    : m_report(&report)
+{
+    if (report.m_activeLayout)
+        misuse(QStringLiteral("O relatório %1 já está sendo preparado.").arg(report.name()));
+    m_gen = std::make_unique<ReportGeneration>(report);
+    report.m_activeLayout = this;
+}
+
+ReportLayout::~ReportLayout()
+{
+    try {
+        cancel();
+    } catch (...) {
+        // A source that fails to move on: the walk is ended all the same.
+    }
+}
+
+void ReportLayout::detach()
+{
+    if (m_report && m_report->m_activeLayout == this)
+        m_report->m_activeLayout = nullptr;
+}
+
+template <typename F>
+bool ReportLayout::run(F &&more)
+{
+    if (m_state != State::Running)
+        return m_state == State::Finished;
+    try {
+        bool going = true;
+        do {
+            going = m_gen->step();
+        } while (going && m_gen->phase != ReportGeneration::Phase::Done && more());
+    } catch (...) {
+        m_state = State::Failed;
+        m_gen->endWalk();
+        detach();
+        throw;
+    }
+    if (m_gen->phase == ReportGeneration::Phase::Done) {
+        m_state = State::Finished;
+        detach();
+    }
+    return m_state == State::Finished;
+}
+
+bool ReportLayout::stepBands(int steps)
+{
+    int left = std::max(1, steps);
+    return run([&left] { return --left > 0; });
+}
+
+bool ReportLayout::stepPages(int pages)
+{
+    const int target = completePages() + std::max(1, pages);
+    return run([this, target] { return m_gen->completePages() < target; });
+}
+
+bool ReportLayout::stepFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    return run([&clock, milliseconds] { return clock.elapsed() < milliseconds; });
+}
+
+void ReportLayout::finish()
+{
+    run([] { return true; });
+}
+
+void ReportLayout::cancel()
+{
+    if (m_state != State::Running)
+        return;
+    m_state = State::Cancelled;
+    struct End {
+        ReportLayout &l;
+        ~End()
+        {
+            l.m_gen->endWalk();
+            l.detach();
+        }
+    } end{*this};
+    // On to the last record, where the walk leaves the cursor for the summary.
+    ReportGeneration &g = *m_gen;
+    if (g.walking && g.phase == ReportGeneration::Phase::Records)
+        while (g.cursorAt + 1 < g.count && !g.src->eof()) {
+            g.src->next();
+            ++g.cursorAt;
+        }
+}
+
+const ReportDocument &ReportLayout::document() const { return m_gen->doc; }
+
+int ReportLayout::completePages() const { return m_gen->completePages(); }
+
+bool ReportLayout::isPageFinal(int p) const
+{
+    return m_state == State::Finished || !m_report || !m_report->m_pageFooter || p < m_gen->footersDone;
+}
+
+ReportPage ReportLayout::page(int p)
+{
+    ReportPage pg = m_gen->doc.pages.value(p);
+    if (m_state == State::Running && !isPageFinal(p) && p < completePages())
+        m_gen->layPageFooter(pg, p, 0);
+    return pg;
+}
+
+int ReportLayout::recordsDone() const
+{
+    return m_state == State::Finished ? m_gen->count : std::min(m_gen->record, m_gen->count);
+}
+
+int ReportLayout::recordCount() const { return m_gen->count; }
+
+ReportDocument ReportLayout::takeDocument()
+{
+    if (m_state != State::Finished)
+        misuse(QStringLiteral("O relatório %1 ainda não foi preparado.").arg(m_report ? m_report->name() : QString()));
+    return std::move(m_gen->doc);
+}
+
 ReportDocument Report::generate()
 {
-    ReportGeneration generation(*this);
-    generation.run();
-    return std::move(generation.doc);
+    ReportLayout layout(*this);
+    layout.finish();
+    return layout.takeDocument();
 }
 
 } // namespace tavo

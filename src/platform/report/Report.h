@@ -2,7 +2,9 @@
 // A banded report bound to a data cursor: title, nested groups with header
 // and footer, detail and summary bands, each with text, value, field and line
 // controls laid out in millimetres. generate() walks the cursor and lays the
-// bands out into pages; painting the result is ReportPainter's business.
+// bands out into pages, all at once; a ReportLayout does the same walk a slice at
+// a time, so that a window can show the first pages while the rest are laid out.
+// Painting the result is ReportPainter's business.
 #include "ReportDataSource.h"
 #include "ReportDocument.h"
 #include "ReportText.h"
@@ -24,6 +26,7 @@ namespace tavo {
 
 class Report;
 class ReportBand;
+class ReportLayout;
 
 enum class ReportControlKind {
     Label,  // fixed text, which before-print events may change
@@ -235,10 +238,14 @@ public:
     ReportBand *addGroupFooter(const QString &name, qreal heightMm, ReportBand *header);
     // At the foot of every page, inside the bottom margin's line: the other bands end
     // above it. Its event runs once per page once every page is laid out, when
-    // pageNumber() and pageCount() tell which page it is.
+    // pageNumber() and pageCount() tell which page it is. A page shown before the
+    // layout's end (ReportLayout::page) gets it too, with pageCount() 0: the count is
+    // not known yet. Since it may so run more than once for a page, the event should
+    // depend on those two and on what the walk left, not count its own calls.
     ReportBand *addPageFooter(const QString &name, qreal heightMm);
 
-    // 1-based; 0 outside the page footer's event.
+    // 1-based; 0 outside the page footer's event. pageCount() is 0 in the event while
+    // the count is not known yet.
     int pageNumber() const { return m_pageNumber; }
     int pageCount() const { return m_pageCount; }
 
@@ -257,11 +264,16 @@ public:
     // the footers of the groups that end with it, and the summary with the
     // last record still current. A text box of no width or height prints
     // nothing and leaves no item. Events and sources may throw; the walk is
-    // then ended and the exception passes on.
+    // then ended and the exception passes on. The same as a ReportLayout run to
+    // its end; throws while another layout of this report is under way.
     ReportDocument generate();
+
+    // The layout under way (begun and not ended), if any.
+    ReportLayout *activeLayout() const { return m_activeLayout; }
 
 private:
     friend class ReportBand;
+    friend class ReportLayout;
     friend struct ReportGeneration;
     ReportBand *addBand(ReportBandKind kind, const QString &name, qreal heightMm);
     void registerControl(ReportControl *control);
@@ -283,6 +295,74 @@ private:
     QList<ReportBand *> m_groups;
     int m_pageNumber = 0;
     int m_pageCount = 0;
+    ReportLayout *m_activeLayout = nullptr;
+};
+
+struct ReportGeneration;
+
+// The layout of a report's pages done a slice at a time: generate()'s walk, with the
+// same events in the same order and the same pages, however it is sliced. Made, it has
+// done nothing yet; each step function lays out more, until its measure is met or the
+// layout has ended, and returns whether it has finished. The steps are: the start (the
+// report's event, the group keys of every record, the title), each band a record prints
+// (its group headers, its detail, the footers of the groups that end with it), the
+// summary, each page's footer, and the end of the walk. Between slices nothing else may
+// move the source's cursor (a window that shows the pages is modal); views bound to
+// it do not follow the walk, as during generate(). When a step throws (an event or a
+// source failed), the walk is ended, the layout has failed and the exception passes on.
+class ReportLayout {
+public:
+    enum class State { Running, Finished, Cancelled, Failed };
+
+    // One layout at a time per report: throws while another is under way. The report
+    // must outlive the layout; destroyed first, it cancels the layout.
+    explicit ReportLayout(Report &report);
+    ~ReportLayout();   // cancels an unfinished layout
+    ReportLayout(const ReportLayout &) = delete;
+    ReportLayout &operator=(const ReportLayout &) = delete;
+
+    bool stepBands(int steps);     // `steps` more steps (at least one)
+    bool stepPages(int pages);     // until `pages` more pages are complete
+    bool stepFor(int milliseconds);   // for about so long, at least one step
+    void finish();                 // to the end
+
+    // Ends an unfinished layout: no event runs any more, the source's cursor is moved
+    // on to its last record, where the walk leaves it for the summary (where a whole
+    // layout leaves it, but for what the summary's event does), and its walk is ended.
+    // The pages laid out so far stay. Nothing happens to a layout that has ended.
+    void cancel();
+
+    State state() const { return m_state; }
+    bool isFinished() const { return m_state == State::Finished; }
+    bool isRunning() const { return m_state == State::Running; }
+
+    // The pages laid out so far: every page but the last is complete (it takes no more
+    // bands) and has its page footer once the layout has finished.
+    const ReportDocument &document() const;
+    // Pages that take no more bands: every page once the last band is laid out.
+    int completePages() const;
+    // Complete page p (0-based) as it prints. While the layout runs, a page whose
+    // footer is not laid out yet gets one here with pageCount() 0 (see addPageFooter);
+    // the document itself is not changed. Throws what the footer's event throws.
+    ReportPage page(int p);
+    // Whether page(p) is the page as printed, its footer with the page count.
+    bool isPageFinal(int p) const;
+
+    // How far the walk is: records laid out of those to lay out (0 before the start).
+    int recordsDone() const;
+    int recordCount() const;
+
+    // The finished document; throws before the layout has finished.
+    ReportDocument takeDocument();
+
+private:
+    friend class Report;
+    template <typename F> bool run(F &&more);
+    void detach();   // the report is going away
+
+    Report *m_report;
+    std::unique_ptr<ReportGeneration> m_gen;
+    State m_state = State::Running;
 };
 
 } // namespace tavo

@@ -131,20 +131,27 @@ void writePdf(const ReportDocument &document, const QString &fileName)
         throw EFileError(failed);
 }
 
-QImage renderPage(const ReportDocument &document, int page, qreal dotsPerMm)
+QImage renderPage(const ReportPage &page, const QSizeF &paperMm, qreal dotsPerMm)
 {
-    const QSize size(qMax(1, qRound(document.paperWidthMm * dotsPerMm)),
-                     qMax(1, qRound(document.paperHeightMm * dotsPerMm)));
+    const QSize size(qMax(1, qRound(paperMm.width() * dotsPerMm)), qMax(1, qRound(paperMm.height() * dotsPerMm)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = qRound(dotsPerMm * 1000);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
-    if (page >= 0 && page < document.pageCount()) {
+    if (!page.items.isEmpty()) {
         QPainter painter(&image);
-        paintPage(painter, document.pages.at(page), dotsPerMm);
+        paintPage(painter, page, dotsPerMm);
     }
     return image;
+}
+
+QImage renderPage(const ReportDocument &document, int page, qreal dotsPerMm)
+{
+    const QSizeF paper(document.paperWidthMm, document.paperHeightMm);
+    if (page < 0 || page >= document.pageCount())
+        return renderPage(ReportPage(), paper, dotsPerMm);
+    return renderPage(document.pages.at(page), paper, dotsPerMm);
 }
 
 } // namespace tavo::ReportPainter

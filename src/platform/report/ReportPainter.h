@@ -4,6 +4,7 @@
 #include "ReportDocument.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -29,6 +30,7 @@ void writePdf(const ReportDocument &document, const QString &fileName);
 
 // One page as an image of dotsPerMm pixels per millimetre, white paper.
 QImage renderPage(const ReportDocument &document, int page, qreal dotsPerMm);
+QImage renderPage(const ReportPage &page, const QSizeF &paperMm, qreal dotsPerMm);
 
 } // namespace ReportPainter
 } // namespace tavo

@@ -2,6 +2,7 @@
 
 #include "ReportPainter.h"
 #include "data/Exceptions.h"
+#include "platform/Application.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +31,10 @@ constexpr int kPaperMargin = 12;   // grey border around the sheet, in pixels
 constexpr qreal kZoomStep = 1.25;
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
+// A slice of the layout in the event loop: short enough for the window to answer at once.
+constexpr int kSliceMs = 25;
+// How long the slices wait for the window's first paint (a window shown minimized has none).
+constexpr int kPaintWaitMs = 300;
 
 std::function<int(ReportPreview &)> &execHook()
 {
@@ -72,31 +79,35 @@ public:
         setPalette(pal);
     }
 
-    void show(const ReportDocument *doc, int page, qreal dotsPerMm)
+    void show(const ReportPage &page, const QSizeF &paperMm, qreal dotsPerMm)
     {
-        m_doc = doc;
         m_page = page;
+        m_paperMm = paperMm;
         m_dpm = dotsPerMm;
+        m_shown = true;
         m_image = QImage();
-        const QSize sheet(qRound(doc->paperWidthMm * dotsPerMm), qRound(doc->paperHeightMm * dotsPerMm));
+        const QSize sheet(qRound(paperMm.width() * dotsPerMm), qRound(paperMm.height() * dotsPerMm));
         setMinimumSize(sheet + QSize(2 * kPaperMargin, 2 * kPaperMargin));
         update();
     }
 
     const QImage &image()
     {
-        if (m_image.isNull() && m_doc) {
+        if (m_image.isNull() && m_shown) {
             const qreal ratio = devicePixelRatioF();
-            m_image = ReportPainter::renderPage(*m_doc, m_page, m_dpm * ratio);
+            m_image = ReportPainter::renderPage(m_page, m_paperMm, m_dpm * ratio);
             m_image.setDevicePixelRatio(ratio);
         }
         return m_image;
     }
 
+    bool painted() const { return m_painted; }
+    const ReportPage &page() const { return m_page; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_doc)
+        if (!m_shown)
             return;
         QPainter painter(this);
         const QImage &img = image();
@@ -105,11 +116,14 @@ protected:
                          std::max<qreal>(kPaperMargin, (height() - size.height()) / 2));
         painter.fillRect(QRectF(at + QPointF(3, 3), size), QColor(64, 64, 64));
         painter.drawImage(at, img);
+        m_painted = true;
     }
 
 private:
-    const ReportDocument *m_doc = nullptr;
-    int m_page = 0;
+    ReportPage m_page;
+    QSizeF m_paperMm;
+    bool m_shown = false;
+    bool m_painted = false;
     qreal m_dpm = 1;
     QImage m_image;
 };
@@ -117,8 +131,29 @@ private:
 ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     : QDialog(parent), m_document(std::move(document))
 {
-    setWindowTitle(m_document.title.isEmpty() ? QStringLiteral("Visualização da impressão")
-                                              : QStringLiteral("Visualização da impressão - %1").arg(m_document.title));
+    build();
+}
+
+ReportPreview::ReportPreview(std::unique_ptr<ReportLayout> layout, QWidget *parent)
+    : QDialog(parent), m_layout(std::move(layout))
+{
+    if (!m_layout)
+        throw Exception(QStringLiteral("Visualização sem relatório."));
+    // The first page before anything is shown; a failure here passes on.
+    m_layout->stepPages(1);
+    m_shownFinal = false;
+    build();
+    m_slice.setSingleShot(true);
+    connect(&m_slice, &QTimer::timeout, this, [this] { layoutSlice(); });
+    m_waited.start();
+    afterSteps();
+}
+
+void ReportPreview::build()
+{
+    const ReportDocument &doc = document();
+    setWindowTitle(doc.title.isEmpty() ? QStringLiteral("Visualização da impressão")
+                                              : QStringLiteral("Visualização da impressão - %1").arg(doc.title));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -185,6 +220,12 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     toolbar->addSeparator();
     command("actClose", QStringLiteral("Fechar"), st->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence(),
             &QDialog::accept, true);
+    // How far the layout of the pages is, while it goes on: a line under the sheet.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("layoutProgress"));
+    m_progress->setTextVisible(true);
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setVisible(false);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scrollArea"));
@@ -200,6 +241,7 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_progress);
 
     QSize size(1100, 780);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -211,7 +253,116 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     updateView();
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    m_slice.stop();
+    m_layout.reset();   // cancels a layout still under way
+}
+
+const ReportDocument &ReportPreview::document() const { return m_layout ? m_layout->document() : m_document; }
+
+const ReportPage &ReportPreview::shownPage() const { return m_view->page(); }
+
+bool ReportPreview::isLayoutFinished() const { return !m_layout || m_layout->isFinished(); }
+
+bool ReportPreview::isLayoutStopped() const { return m_layout && !m_layout->isRunning() && !m_layout->isFinished(); }
+
+int ReportPreview::pageCount() const { return m_layout ? m_layout->completePages() : m_document.pageCount(); }
+
+QString ReportPreview::layoutStatus() const
+{
+    if (!m_layout || !m_layout->isRunning())
+        return QString();
+    const int total = std::max(1, m_layout->recordCount());
+    return QStringLiteral("Preparando as páginas... %1%").arg(qRound(100.0 * m_layout->recordsDone() / total));
+}
+
+// One slice of the layout in the event loop. While the window is on show, the slices
+// wait for its first page to be painted, so that the supplier sees it at once.
+void ReportPreview::layoutSlice()
+{
+    if (!m_layout || !m_layout->isRunning() || m_stepping)
+        return;
+    if (isVisible() && !m_view->painted() && m_waited.elapsed() < kPaintWaitMs) {
+        m_slice.start(5);
+        return;
+    }
+    m_stepping = true;
+    const bool ok = Application::runHandler([this] {
+        if (m_sliceRun)
+            m_sliceRun(*m_layout);
+        else
+            m_layout->stepFor(kSliceMs);
+    });
+    m_stepping = false;
+    m_failed = m_failed || !ok;
+    afterSteps();
+}
+
+// What follows each run of the layout: the captions, the new pages, the page on show
+// again once it has its final footer, the next slice.
+void ReportPreview::afterSteps()
+{
+    if (!m_layout)
+        return;
+    const bool finished = m_layout->isFinished();
+    const bool repaint = !m_shownFinal && m_layout->isPageFinal(m_page);
+    if (repaint)
+        updateView();
+    else
+        updateControls();
+    if (repaint || pageCount() != m_announcedPages) {
+        m_announcedPages = pageCount();
+        emit pagesChanged();
+    }
+    if (finished) {
+        m_slice.stop();
+        emit layoutFinished();
+    } else if (m_layout->isRunning() && !m_stepping) {
+        m_slice.start(0);
+    }
+}
+
+bool ReportPreview::finishLayout()
+{
+    if (!m_layout || m_layout->isFinished())
+        return true;
+    if (!m_layout->isRunning() || m_stepping)
+        return false;
+    m_slice.stop();
+    QProgressDialog progress(QStringLiteral("Preparando as páginas para impressão..."), QStringLiteral("Cancelar"), 0,
+                             std::max(1, m_layout->recordCount()), this);
+    progress.setWindowTitle(QStringLiteral("Aguarde"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(m_layout->recordsDone());
+    m_stepping = true;
+    bool ok = true;
+    while (ok && m_layout->isRunning() && !progress.wasCanceled()) {
+        ok = Application::runHandler([this] { m_layout->stepFor(50); });
+        progress.setValue(m_layout->recordsDone());   // runs the events of a shown dialog
+    }
+    m_stepping = false;
+    m_failed = m_failed || !ok;
+    progress.close();
+    afterSteps();
+    return m_layout->isFinished();
+}
+
+void ReportPreview::stopLayout()
+{
+    m_slice.stop();
+    if (m_layout && m_layout->isRunning())
+        Application::runHandler([this] { m_layout->cancel(); });
+}
+
+void ReportPreview::done(int result)
+{
+    stopLayout();
+    QDialog::done(result);
+}
 
 void ReportPreview::setExecHook(std::function<int(ReportPreview &)> hook)
 {
@@ -227,7 +378,8 @@ int ReportPreview::exec()
 
 QString ReportPreview::pageCaption() const
 {
-    return QStringLiteral("Página %1 de %2").arg(pageCount() ? m_page + 1 : 0).arg(pageCount());
+    const QString caption = QStringLiteral("Página %1 de %2").arg(pageCount() ? m_page + 1 : 0).arg(pageCount());
+    return m_layout && m_layout->isRunning() ? caption + QStringLiteral("...") : caption;
 }
 
 void ReportPreview::setCurrentPage(int page)
@@ -243,7 +395,11 @@ void ReportPreview::setCurrentPage(int page)
 void ReportPreview::firstPage() { setCurrentPage(0); }
 void ReportPreview::previousPage() { setCurrentPage(m_page - 1); }
 void ReportPreview::nextPage() { setCurrentPage(m_page + 1); }
-void ReportPreview::lastPage() { setCurrentPage(pageCount() - 1); }
+void ReportPreview::lastPage()
+{
+    finishLayout();
+    setCurrentPage(pageCount() - 1);
+}
 
 void ReportPreview::setZoomFactor(qreal factor)
 {
@@ -265,8 +421,9 @@ qreal ReportPreview::fitZoom() const
 {
     const QSize avail = m_scroll->viewport()->size() - QSize(2 * kPaperMargin, 2 * kPaperMargin);
     const qreal screenDpm = logicalDpiX() / 25.4;
-    const qreal byWidth = avail.width() / (m_document.paperWidthMm * screenDpm);
-    const qreal byHeight = avail.height() / (m_document.paperHeightMm * screenDpm);
+    const ReportDocument &doc = document();
+    const qreal byWidth = avail.width() / (doc.paperWidthMm * screenDpm);
+    const qreal byHeight = avail.height() / (doc.paperHeightMm * screenDpm);
     return std::clamp(std::min(byWidth, byHeight), kMinZoom, kMaxZoom);
 }
 
@@ -274,13 +431,42 @@ void ReportPreview::updateView()
 {
     if (m_fit)
         m_zoom = fitZoom();
-    m_view->show(&m_document, m_page, m_zoom * logicalDpiX() / 25.4);
+    const ReportDocument &doc = document();
+    ReportPage page;
+    if (m_layout) {
+        // A page shown before the count of pages is known has its footer told so.
+        m_shownFinal = m_layout->isPageFinal(m_page);
+        if (m_page < pageCount()) {
+            try {
+                page = m_layout->page(m_page);
+            } catch (...) {
+                page = doc.pages.value(m_page);   // the footer's failure is the layout's to report
+            }
+        }
+    } else {
+        page = doc.pages.value(m_page);
+    }
+    m_view->show(page, QSizeF(doc.paperWidthMm, doc.paperHeightMm), m_zoom * logicalDpiX() / 25.4);
+    updateControls();
+}
+
+void ReportPreview::updateControls()
+{
     m_pageLabel->setText(pageCaption());
     m_zoomLabel->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
     m_first->setEnabled(m_page > 0);
     m_previous->setEnabled(m_page > 0);
     m_next->setEnabled(m_page + 1 < pageCount());
-    m_last->setEnabled(m_page + 1 < pageCount());
+    m_last->setEnabled(m_page + 1 < pageCount() || (m_layout && m_layout->isRunning()));
+    const bool running = m_layout && m_layout->isRunning();
+    m_progress->setVisible(running || m_failed);
+    if (running) {
+        m_progress->setMaximum(std::max(1, m_layout->recordCount()));
+        m_progress->setValue(m_layout->recordsDone());
+        m_progress->setFormat(QStringLiteral("Preparando as páginas... %p% (%1 prontas)").arg(pageCount()));
+    } else if (m_failed) {
+        m_progress->setFormat(QStringLiteral("As páginas não puderam ser preparadas."));
+    }
 }
 
 void ReportPreview::resizeEvent(QResizeEvent *event)
@@ -299,8 +485,15 @@ void ReportPreview::showEvent(QShowEvent *event)
 
 bool ReportPreview::print()
 {
+    if (!finishLayout()) {
+        if (m_failed)   // else the waiting was cancelled, or the window closed
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"),
+                                            QStringLiteral("As páginas não puderam ser preparadas para impressão."));
+        return false;
+    }
+    const ReportDocument &document = this->document();
     QPrinter printer(QPrinter::HighResolution);
-    ReportPainter::preparePrinter(printer, m_document);
+    ReportPainter::preparePrinter(printer, document);
     printer.setFromTo(1, pageCount());
     if (!choosePrinter || !choosePrinter(printer, this))
         return false;
@@ -313,7 +506,7 @@ bool ReportPreview::print()
         first = last = m_page;
     }
     try {
-        ReportPainter::print(m_document, printer, first, last);
+        ReportPainter::print(document, printer, first, last);
     } catch (const Exception &e) {
         MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), e.Message());
         return false;
@@ -325,6 +518,12 @@ bool ReportPreview::savePdf()
 {
     if (!getSaveFileName)
         return false;
+    if (!finishLayout()) {
+        if (m_failed)   // else the waiting was cancelled, or the window closed
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"),
+                                            QStringLiteral("As páginas não puderam ser preparadas para o PDF."));
+        return false;
+    }
     QString path = getSaveFileName(this, QStringLiteral("Salvar PDF"), m_pdfFileName,
                                    QStringLiteral("Arquivos PDF (*.pdf)"));
     if (path.isEmpty())
@@ -332,7 +531,7 @@ bool ReportPreview::savePdf()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     try {
-        ReportPainter::writePdf(m_document, path);
+        ReportPainter::writePdf(document(), path);
     } catch (const Exception &e) {
         MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), e.Message());
         return false;

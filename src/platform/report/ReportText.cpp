@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace tavo::ReportText {
 
 namespace {
@@ -82,22 +85,41 @@ qreal Measurer::lineHeightMm() const
     return m_metrics.lineSpacing() * kMmPerLayoutDot;
 }
 
-QList<qreal> Measurer::offsetsMm(const QString &paragraph) const
+Measurer::Offsets::Offsets(const QFont &font, const QString &paragraph)
+    : m_layout(std::make_unique<QTextLayout>(paragraph, font, const_cast<QPaintDevice *>(layoutDevice()))),
+      m_x(paragraph.size() + 1, std::numeric_limits<qreal>::quiet_NaN())
 {
-    QTextLayout layout(paragraph, m_font, const_cast<QPaintDevice *>(layoutDevice()));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e9);
-    layout.endLayout();
-    QList<qreal> offsets;
-    offsets.reserve(paragraph.size() + 1);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    m_line = m_layout->createLine();
+    if (m_line.isValid())
+        m_line.setLineWidth(1e9);
+    m_layout->endLayout();
+}
+
+Measurer::Offsets::Offsets(Offsets &&) noexcept = default;
+Measurer::Offsets::~Offsets() = default;
+
+qreal Measurer::Offsets::at(int position)
+{
+    qreal &x = m_x[position];
+    if (std::isnan(x))
+        x = m_line.isValid() ? m_line.cursorToX(position) * kMmPerLayoutDot : 0.0;
+    return x;
+}
+
+Measurer::Offsets Measurer::offsets(const QString &paragraph) const { return Offsets(m_font, paragraph); }
+
+QList<qreal> Measurer::offsetsMm(const QString &paragraph) const
+{
+    Offsets x = offsets(paragraph);
+    QList<qreal> all;
+    all.reserve(paragraph.size() + 1);
     for (int i = 0; i <= paragraph.size(); ++i)
-        offsets.append(line.isValid() ? line.cursorToX(i) * kMmPerLayoutDot : 0.0);
-    return offsets;
+        all.append(x.at(i));
+    return all;
 }
 
 QStringList paragraphs(const QString &text)
@@ -126,7 +148,8 @@ QStringList wrap(const QString &text, qreal widthMm, const Measurer &measurer, Q
             addLine(para, whole);
             continue;
         }
-        const QList<qreal> x = measurer.offsetsMm(para);
+        // Only where a line may begin or end is measured.
+        Measurer::Offsets x = measurer.offsets(para);
         const int n = para.size();
         auto span = [&](int from, int to) { return x.at(to) - x.at(from); };
         int pos = 0;

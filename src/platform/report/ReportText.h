@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace tavo {
 
@@ -41,8 +44,22 @@ public:
     // from record to record.
     qreal widthMm(const QString &text) const;
     qreal lineHeightMm() const;
-    // Distance from the paragraph's start to every position 0..size, from one
-    // shaping of the whole paragraph.
+    // Distances from a paragraph's start to its positions 0..size, from one shaping
+    // of the whole paragraph, each measured when first asked for.
+    class Offsets {
+    public:
+        Offsets(const QFont &font, const QString &paragraph);
+        Offsets(Offsets &&) noexcept;
+        ~Offsets();
+        qreal at(int position);
+
+    private:
+        std::unique_ptr<QTextLayout> m_layout;
+        QTextLine m_line;
+        QList<qreal> m_x;   // NaN: not measured yet
+    };
+    Offsets offsets(const QString &paragraph) const;
+    // Every one of them.
     QList<qreal> offsetsMm(const QString &paragraph) const;
 
 private:
