@@ -377,17 +377,17 @@ void TestReportPreview::theRestIsLaidOutInTheEventLoop()
     bool finishedSignal = false;
     connect(preview.get(), &ReportPreview::layoutFinished, [&] { finishedSignal = true; });
     preview->show();
-    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+    QVERIFY(poll::exposed(preview.get()));
     auto *progress = preview->findChild<QProgressBar *>("layoutProgress");
     QVERIFY(progress);
-    QTRY_COMPARE(preview->pageCount(), 3);
+    POLL_COMPARE(preview->pageCount(), 3);
     QVERIFY(!preview->isLayoutFinished());
     QVERIFY(progress->isVisible());
     QVERIFY(progress->text().startsWith("Preparando as páginas..."));
     QVERIFY(progress->text().endsWith("(3 prontas)"));
     QCOMPARE(preview->pageCaption(), QString("Página 1 de 3..."));
     r.slicesLeft = -1;
-    QTRY_VERIFY_WITH_TIMEOUT(preview->isLayoutFinished(), 30000);
+    POLL_VERIFY(preview->isLayoutFinished());
     QVERIFY(finishedSignal);
     // A page at a time: the count grew page by page.
     QVERIFY(counts.size() >= expected.pageCount() - 1);
@@ -411,8 +411,8 @@ void TestReportPreview::theWindowAnswersWhileItLaysOut()
     r.slicesLeft = 2;
     auto preview = r.preview();
     preview->show();
-    QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
-    QTRY_COMPARE(preview->pageCount(), 3);
+    QVERIFY(poll::exposed(preview.get()));
+    POLL_COMPARE(preview->pageCount(), 3);
     QVERIFY(!preview->isLayoutFinished());
     const qreal fit = preview->zoomFactor();
     action(*preview, "actZoomIn")->trigger();
@@ -424,7 +424,7 @@ void TestReportPreview::theWindowAnswersWhileItLaysOut()
     QCOMPARE(footerText(preview->shownPage()), QString("Página 2 de ..."));
     QVERIFY(!preview->isLayoutFinished());
     r.slicesLeft = -1;
-    QTRY_VERIFY_WITH_TIMEOUT(preview->isLayoutFinished(), 30000);
+    POLL_VERIFY(preview->isLayoutFinished());
     QCOMPARE(preview->currentPage(), 1);
     QCOMPARE(footerText(preview->shownPage()), QString("Página 2 de %1").arg(preview->pageCount()));
 }
@@ -514,7 +514,7 @@ void TestReportPreview::aFailureMidLayoutIsShownAndStopsIt()
             throw Exception("O item 100 falhou.");
     };
     auto preview = r.preview();
-    QTRY_VERIFY(preview->isLayoutStopped());
+    POLL_VERIFY(preview->isLayoutStopped());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
     QCOMPARE(boxes.last().text, QString("O item 100 falhou."));
