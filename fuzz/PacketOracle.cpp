@@ -190,16 +190,78 @@ QString editedRoundTrip(const DataPacket &p, const QByteArray &input)
     return {};
 }
 
+// Exactly the same packet: the same types of values too, not only values that compare equal.
+QString differentPackets(const DataPacket &p, const DataPacket &q)
+{
+    if (p.fields != q.fields || p.params != q.params || p.changeLog != q.changeLog || p.trailingValues != q.trailingValues
+        || p.rows.size() != q.rows.size())
+        return QStringLiteral("fields, PARAMS, change log or number of rows");
+    for (qsizetype r = 0; r < p.rows.size(); ++r) {
+        const PacketRow &a = p.rows[r], &b = q.rows[r];
+        if (a.rowState != b.rowState || a.values.size() != b.values.size())
+            return QStringLiteral("row %1").arg(r + 1);
+        for (qsizetype i = 0; i < a.values.size(); ++i)
+            if (a.values[i].metaType() != b.values[i].metaType() || a.values[i] != b.values[i])
+                return QStringLiteral("value %1 of row %2").arg(i + 1).arg(r + 1);
+    }
+    return {};
+}
+
+// The reader of files against what the whole reader made of the input.
+QString piecewiseFault(const QByteArray &input, const DataPacket &whole, const QString &wholeError, int *inPieces)
+{
+    if (inPieces)
+        *inPieces = 0;
+    for (const qsizetype size : kPieceSizes) {
+        DataPacket p;
+        QString error;
+        bool pieces = false;
+        try {
+            p = ReadPacketInPieces(input, QStringLiteral("fuzz.xml"), size, &pieces);
+        } catch (const EDatabaseError &e) {
+            error = e.Message();
+        }
+        if (pieces && inPieces)
+            ++*inPieces;
+        if (pieces && !wholeError.isEmpty())
+            return QStringLiteral("read in pieces of %1 bytes, but the whole input is refused: %2").arg(size).arg(wholeError);
+        if (error != wholeError)
+            return QStringLiteral("in pieces of %1 bytes the error is '%2', reading the whole input '%3'")
+                .arg(size)
+                .arg(error, wholeError);
+        if (wholeError.isEmpty())
+            if (const QString fault = differentPackets(whole, p); !fault.isEmpty())
+                return QStringLiteral("in pieces of %1 bytes (%2) the packet differs from the whole input's: %3")
+                    .arg(size)
+                    .arg(pieces ? QStringLiteral("read in pieces") : QStringLiteral("read whole"), fault);
+    }
+    return {};
+}
+
 } // namespace
+
+QString PiecewiseFault(const QByteArray &input, int *inPieces)
+{
+    DataPacket whole;
+    QString wholeError;
+    try {
+        whole = ReadPacket(input, QStringLiteral("fuzz.xml"));
+    } catch (const EDatabaseError &e) {
+        wholeError = e.Message();
+    }
+    return piecewiseFault(input, whole, wholeError, inPieces);
+}
 
 QString PacketRoundTripFault(const QByteArray &input)
 {
     DataPacket p;
     try {
         p = ReadPacket(input, QStringLiteral("fuzz.xml"));
-    } catch (const EDatabaseError &) {
-        return {};
+    } catch (const EDatabaseError &e) {
+        return piecewiseFault(input, p, e.Message(), nullptr);
     }
+    if (QString fault = piecewiseFault(input, p, QString(), nullptr); !fault.isEmpty())
+        return fault;
     DataPacket q;
     if (QString fault = roundTrip(p, q); !fault.isEmpty())
         return fault;

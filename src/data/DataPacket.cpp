@@ -3,12 +3,11 @@
 #include "Cp1252.h"
 #include "Exceptions.h"
 #include "PacketName.h"
-#include "SafeFile.h"
+#include "PacketReader.h"
+#include "PacketScan.h"
 #include "XmlText.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <pugixml.hpp>
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace tavo {
 
@@ -24,8 +24,6 @@ namespace {
 
 // A proposal file is a few MB; anything this large is not one, and reading it whole would hurt.
 constexpr qint64 kMaxPacketBytes = MaxPacketFileSize;
-
-QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
 
 [[noreturn]] void fail(const QString &source, const QString &text)
 {
@@ -43,7 +41,7 @@ bool nameIs(const char *name, const char *expected)
     return *name == *expected;
 }
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using scan::isBlank;
 
 void trim(const char *&s, const char *&e)
 {
@@ -281,96 +279,10 @@ QString lineColumn(const char *base, qsizetype offset)
     return QStringLiteral("linha %1, coluna %2").arg(line).arg(offset - lineStart + 1);
 }
 
-// Offset of the first byte that does not start a well-formed UTF-8 sequence of an XML character
-// (surrogates, U+FFFE and U+FFFF are refused too), or -1. `notXml` tells the two apart.
-qsizetype firstBadUtf8(const char *data, qsizetype size, bool &notXml)
-{
-    const auto *s = reinterpret_cast<const unsigned char *>(data);
-    qsizetype i = 0;
-    notXml = false;
-    while (i < size) {
-        // ASCII runs, eight bytes at a time
-        while (size - i >= 8) {
-            quint64 w;
-            std::memcpy(&w, s + i, 8);
-            if (w & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
-        if (i == size)
-            break;
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return i;
-        }
-        if (size - i < len)
-            return i;
-        for (int k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return i;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        if (!xmltext::isXmlChar(cp)) {
-            notXml = true;
-            return i;
-        }
-        i += len;
-    }
-    return -1;
-}
-
-// Whether the XML declaration at `p` names UTF-8: looked at before the parse, so that the bytes
-// are checked while their line ends are still where the file has them.
-bool declaresUtf8(const char *p, qsizetype n)
-{
-    const QByteArrayView text(p, qMin<qsizetype>(n, 1024));
-    if (!text.startsWith("<?xml"))
-        return false;
-    const qsizetype close = text.indexOf("?>");
-    const QByteArrayView decl = text.first(close < 0 ? text.size() : close);
-    qsizetype at = decl.indexOf("encoding");
-    if (at < 0)
-        return false;
-    at += 8;
-    while (at < decl.size() && isBlank(decl[at]))
-        ++at;
-    if (at >= decl.size() || decl[at] != '=')
-        return false;
-    ++at;
-    while (at < decl.size() && isBlank(decl[at]))
-        ++at;
-    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
-        return false;
-    const char quote = decl[at++];
-    const qsizetype end = decl.indexOf(quote, at);
-    if (end < 0)
-        return false;
-    const QByteArray name = decl.sliced(at, end - at).toByteArray().trimmed().toLower();
-    return name == "utf-8" || name == "utf8";
-}
-
 void checkUtf8(const char *base, qsizetype start, qsizetype size, const QString &source)
 {
     bool notXml = false;
-    const qsizetype bad = firstBadUtf8(base + start, size - start, notXml);
+    const qsizetype bad = scan::firstBadUtf8(base + start, size - start, notXml);
     if (bad < 0)
         return;
     if (notXml)
@@ -407,6 +319,7 @@ struct Column {
     const char *prevRaw = nullptr;
     qsizetype prevLen = -1;
     QVariant prevValue;
+    QByteArray prevOwned;        // prevRaw's bytes, once the piece of the file they stood in is let go
 };
 
 void checkSize(qint64 size, const QString &source)
@@ -417,43 +330,23 @@ void checkSize(qint64 size, const QString &source)
                          .arg(kMaxPacketBytes / (1024 * 1024)));
 }
 
-DataPacket readInPlace(QByteArray &buffer, const QString &source)
-{
-    checkSize(buffer.size(), source);
-    char *base = buffer.data();
-    const qsizetype size = buffer.size();
-    qsizetype start = 0;
-    bool bom = false;
-    if (size >= 2 && ((uchar(base[0]) == 0xFF && uchar(base[1]) == 0xFE) || (uchar(base[0]) == 0xFE && uchar(base[1]) == 0xFF)))
-        fail(source, QStringLiteral("codificação UTF-16 não suportada"));
-    if (size >= 3 && uchar(base[0]) == 0xEF && uchar(base[1]) == 0xBB && uchar(base[2]) == 0xBF) {
-        bom = true;
-        start = 3;
-    }
-    qsizetype first = start;
-    while (first < size && isBlank(base[first]))
-        ++first;
-    if (first == size)
-        fail(source, QStringLiteral("arquivo vazio"));
-    if (base[first] != '<')
-        fail(source, QStringLiteral("não é um pacote XML (formato binário não suportado)"));
-    if (std::memchr(base, 0, size_t(size)))
-        fail(source, QStringLiteral("o arquivo contém bytes nulos e não é um pacote XML válido"));
-    bool utf8Checked = bom || declaresUtf8(base + first, size - first);
-    if (utf8Checked)
-        checkUtf8(base, start, size, source);
-
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(base + start, size_t(size - start), pugi::parse_declaration, pugi::encoding_utf8);
-    if (!parsed) {
-        const qsizetype offset = start + qsizetype(parsed.offset);
-        if (offset >= size - 1 && parsed.status != pugi::status_no_document_element)
-            fail(source, QStringLiteral("XML incompleto, o arquivo termina antes do fim do pacote (%1)")
-                             .arg(lineColumn(base, qMin(offset, size))));
-        fail(source, QStringLiteral("XML malformado na %1: %2").arg(lineColumn(base, offset), parseStatusText(parsed.status)));
-    }
+// What is known once the document up to ROWDATA is read: the fields and PARAMS in the packet, how
+// a ROW's attributes are matched and decoded, the change log still to read.
+struct PacketHead {
     TextDecoder dec;
+    DataPacket packet;
+    QVector<Column> columns;
+    QHash<QString, int> byName;  // upper-case name -> field index
+    const char *changeLogRaw = nullptr;
+    pugi::xml_node rowdata;
+};
+
+// The declarations, the root, METADATA with FIELDS and PARAMS, and ROWDATA found. `utf8Declared`
+// runs where a declaration names UTF-8.
+template <typename OnUtf8>
+void readHead(const pugi::xml_document &doc, bool bom, const QString &source, PacketHead &h, OnUtf8 &&utf8Declared)
+{
+    TextDecoder &dec = h.dec;
     dec.utf8 = bom;
     pugi::xml_node root;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
@@ -472,10 +365,8 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
                     fail(source, QStringLiteral("o arquivo começa com a marca UTF-8 mas declara a codificação '%1'")
                                      .arg(QString::fromLatin1(e)));
                 dec.utf8 = utf8;
-                if (utf8 && !utf8Checked) {
-                    checkUtf8(base, start, size, source);
-                    utf8Checked = true;
-                }
+                if (utf8)
+                    utf8Declared();
             }
         } else if (n.type() == pugi::node_element) {
             if (root)
@@ -510,6 +401,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         fail(source, QStringLiteral("falta o elemento FIELDS"));
     if (!rowdata)
         fail(source, QStringLiteral("falta o elemento ROWDATA"));
+    h.rowdata = rowdata;
 
     QString error;
     auto text = [&](const char *raw, const char *what) {
@@ -525,9 +417,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         return name;
     };
 
-    DataPacket packet;
-    QVector<Column> columns;
-    QHash<QString, int> byName;  // upper-case name -> field index
+    DataPacket &packet = h.packet;
     for (pugi::xml_node n = fieldsNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -576,17 +466,16 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
                 field.width = w;
         }
         const QString key = field.name.toUpper();
-        if (byName.contains(key))
+        if (h.byName.contains(key))
             fail(source, QStringLiteral("o campo '%1' aparece mais de uma vez").arg(field.name));
-        byName.insert(key, int(packet.fields.size()));
+        h.byName.insert(key, int(packet.fields.size()));
         Column col;
         col.rawName = dec.utf8 ? field.name.toUtf8() : cp1252::encode(field.name);
         col.type = field.type;
-        columns.append(col);
+        h.columns.append(col);
         packet.fields.append(std::move(field));
     }
 
-    const char *changeLogRaw = nullptr;
     if (paramsNode) {
         QList<QString> seen;
         for (pugi::xml_attribute a = paramsNode.first_attribute(); a; a = a.next_attribute()) {
@@ -596,21 +485,232 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
                     fail(source, QStringLiteral("o atributo '%1' aparece mais de uma vez em PARAMS").arg(name));
             seen.append(name);
             if (name.compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) == 0) {
-                changeLogRaw = a.value();
+                h.changeLogRaw = a.value();
                 continue;
             }
             packet.params.append({name, text(a.value(), "PARAMS")});
         }
     }
+}
 
+// Turns ROW elements into the packet's rows, one after the other.
+class RowReader {
+public:
+    RowReader(PacketHead &head, const QString &source)
+        : m_head(head), m_source(source), m_columns(head.columns.data()), m_fieldCount(int(head.columns.size()))
+    {
+    }
+    void read(pugi::xml_node n);  // an element child of ROWDATA
+    // The bytes the rows were read from go away: the previous values are kept as a copy.
+    void letGoOfBytes();
+
+private:
+    PacketHead &m_head;
+    const QString &m_source;
+    Column *const m_columns;  // the head's, which no longer change
+    const int m_fieldCount;
+    QString m_decoded, m_error;
+};
+
+void RowReader::read(pugi::xml_node n)
+{
+    const QString &source = m_source;
+    const TextDecoder dec = m_head.dec;
+    DataPacket &packet = m_head.packet;
+    Column *const columns = m_columns;
+    const int fieldCount = m_fieldCount;
+    const qsizetype rowNumber = packet.rows.size() + 1;
+    if (!nameIs(n.name(), "ROW"))
+        fail(source, QStringLiteral("elemento inesperado '%1' em ROWDATA").arg(dec.plain(n.name(), qstrlen(n.name()))));
+    PacketRow &row = packet.rows.emplace_back();
+    // reserve first: resize alone rounds the block up to a power of two, twice the memory here
+    row.values.reserve(fieldCount);
+    row.values.resize(fieldCount);
+    QVariant *values = row.values.data();
+    int guess = 0;
+    bool hasState = false;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        int index = -1;
+        if (guess < fieldCount && std::strcmp(name, columns[guess].rawName.constData()) == 0) {
+            index = guess;
+        } else if (nameIs(name, "RowState")) {
+            if (hasState)
+                fail(source, QStringLiteral("RowState aparece mais de uma vez no registro %1").arg(rowNumber));
+            hasState = true;
+            const char *v = a.value();
+            qint64 state = -1;
+            if (!parseInt(v, v + std::strlen(v), 0, 255, state)
+                || !(state == RowUnchanged || state == RowOriginal || state == RowDeleted || state == RowInserted
+                     || state == RowModified))
+                fail(source, QStringLiteral("RowState '%1' inválido no registro %2").arg(shown(dec, v, qstrlen(v))).arg(rowNumber));
+            row.rowState = int(state);
+            continue;
+        } else {
+            index = m_head.byName.value(dec.plain(name, qsizetype(std::strlen(name))).toUpper(), -1);
+            if (index < 0)
+                fail(source, QStringLiteral("o atributo '%1' do registro %2 não corresponde a nenhum campo")
+                                 .arg(dec.plain(name, qstrlen(name)))
+                                 .arg(rowNumber));
+        }
+        guess = index + 1;
+        Column &col = columns[index];
+        const char *raw = a.value();
+        const qsizetype len = qsizetype(std::strlen(raw));
+        if (values[index].isValid())
+            fail(source, QStringLiteral("o campo '%1' aparece duas vezes no registro %2").arg(packet.fields[index].name).arg(rowNumber));
+        if (len == col.prevLen && std::memcmp(raw, col.prevRaw, size_t(len)) == 0) {
+            values[index] = col.prevValue;
+            continue;
+        }
+        const char *end = raw + len;
+        bool ok = true;
+        switch (col.type) {
+        case FieldType::Integer: {
+            qint64 v = 0;
+            ok = parseInt(raw, end, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
+            if (ok)
+                values[index] = QVariant(int(v));
+            break;
+        }
+        case FieldType::Float: {
+            double v = 0;
+            ok = parseDouble(raw, end, v);
+            if (ok)
+                values[index] = QVariant(v);
+            break;
+        }
+        case FieldType::Date: {
+            QDate v;
+            ok = parseDate(raw, end, v);
+            if (ok)
+                values[index] = QVariant(v);
+            break;
+        }
+        case FieldType::Boolean: {
+            bool v = false;
+            ok = parseBool(raw, end, v);
+            if (ok)
+                values[index] = QVariant(v);
+            break;
+        }
+        case FieldType::String:
+        case FieldType::Other:
+            if (!dec.decode(raw, len, m_decoded, m_error))
+                fail(source, QStringLiteral("valor inválido no campo '%1' do registro %2: %3")
+                                 .arg(packet.fields[index].name)
+                                 .arg(rowNumber)
+                                 .arg(m_error));
+            values[index] = QVariant(m_decoded);
+            m_decoded = QString();
+            break;
+        }
+        if (!ok)
+            fail(source, QStringLiteral("valor '%1' inválido para o campo '%2' (%3) no registro %4")
+                             .arg(shown(dec, raw, len), packet.fields[index].name, packet.fields[index].fieldType)
+                             .arg(rowNumber));
+        col.prevRaw = raw;
+        col.prevLen = len;
+        col.prevValue = values[index];
+    }
+}
+
+void RowReader::letGoOfBytes()
+{
+    for (Column &col : m_head.columns) {
+        if (col.prevLen < 0 || col.prevRaw == col.prevOwned.constData())
+            continue;
+        col.prevOwned = QByteArray(col.prevRaw, col.prevLen);
+        col.prevRaw = col.prevOwned.constData();
+    }
+}
+
+void readChangeLog(PacketHead &h, const QString &source)
+{
+    if (!h.changeLogRaw)
+        return;
+    DataPacket &packet = h.packet;
+    const char *p = h.changeLogRaw;
+    const char *end = p + std::strlen(p);
+    while (p < end) {
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char *tok = p;
+        while (p < end && !isBlank(*p))
+            ++p;
+        qint64 v = 0;
+        if (!parseInt(tok, p, 0, std::numeric_limits<int>::max(), v))
+            fail(source, QStringLiteral("CHANGE_LOG inválido: '%1' não é um número").arg(shown(h.dec, tok, p - tok)));
+        packet.changeLog.append(int(v));
+    }
+    if (packet.changeLog.size() % 3 != 0)
+        fail(source, QStringLiteral("CHANGE_LOG inválido: %1 números, esperava grupos de três").arg(packet.changeLog.size()));
+    const qsizetype rows = packet.rows.size();
+    for (qsizetype i = 0; i < packet.changeLog.size(); i += 3) {
+        const int entry = packet.changeLog[i];
+        const int original = packet.changeLog[i + 1];
+        if (entry < 1 || entry > rows || original > rows)
+            fail(source, QStringLiteral("CHANGE_LOG inválido: a alteração %1 aponta para um registro que não existe (%2 %3)")
+                             .arg(i / 3 + 1)
+                             .arg(entry)
+                             .arg(original));
+    }
+}
+
+DataPacket readInPlace(QByteArray &buffer, const QString &source)
+{
+    checkSize(buffer.size(), source);
+    char *base = buffer.data();
+    const qsizetype size = buffer.size();
+    qsizetype start = 0;
+    bool bom = false;
+    if (size >= 2 && ((uchar(base[0]) == 0xFF && uchar(base[1]) == 0xFE) || (uchar(base[0]) == 0xFE && uchar(base[1]) == 0xFF)))
+        fail(source, QStringLiteral("codificação UTF-16 não suportada"));
+    if (size >= 3 && uchar(base[0]) == 0xEF && uchar(base[1]) == 0xBB && uchar(base[2]) == 0xBF) {
+        bom = true;
+        start = 3;
+    }
+    qsizetype first = start;
+    while (first < size && isBlank(base[first]))
+        ++first;
+    if (first == size)
+        fail(source, QStringLiteral("arquivo vazio"));
+    if (base[first] != '<')
+        fail(source, QStringLiteral("não é um pacote XML (formato binário não suportado)"));
+    if (std::memchr(base, 0, size_t(size)))
+        fail(source, QStringLiteral("o arquivo contém bytes nulos e não é um pacote XML válido"));
+    bool utf8Checked = bom || scan::declaresUtf8(base + first, size - first);
+    if (utf8Checked)
+        checkUtf8(base, start, size, source);
+
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(base + start, size_t(size - start), pugi::parse_declaration, pugi::encoding_utf8);
+    if (!parsed) {
+        const qsizetype offset = start + qsizetype(parsed.offset);
+        if (offset >= size - 1 && parsed.status != pugi::status_no_document_element)
+            fail(source, QStringLiteral("XML incompleto, o arquivo termina antes do fim do pacote (%1)")
+                             .arg(lineColumn(base, qMin(offset, size))));
+        fail(source, QStringLiteral("XML malformado na %1: %2").arg(lineColumn(base, offset), parseStatusText(parsed.status)));
+    }
+    PacketHead h;
+    readHead(doc, bom, source, h, [&] {
+        if (!utf8Checked) {
+            checkUtf8(base, start, size, source);
+            utf8Checked = true;
+        }
+    });
+
+    pugi::xml_node rowdata = h.rowdata;
     qsizetype rowCount = 0;
     for (pugi::xml_node n = rowdata.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_element)
             ++rowCount;
-    packet.rows.reserve(rowCount);
+    h.packet.rows.reserve(rowCount);
 
-    const int fieldCount = int(columns.size());
-    QString decoded;
+    RowReader rows(h, source);
     for (pugi::xml_node n = rowdata.first_child(), next; n; n = next) {
         next = n.next_sibling();
         // Each row leaves the document once read: its pages go back as the packet grows, so that
@@ -619,184 +719,54 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
             pugi::xml_node parent, node;
             ~Drop() { parent.remove_child(node); }
         } drop{rowdata, n};
-        if (n.type() != pugi::node_element)
-            continue;
-        const qsizetype rowNumber = packet.rows.size() + 1;
-        if (!nameIs(n.name(), "ROW"))
-            fail(source, QStringLiteral("elemento inesperado '%1' em ROWDATA").arg(dec.plain(n.name(), qstrlen(n.name()))));
-        PacketRow &row = packet.rows.emplace_back();
-        // reserve first: resize alone rounds the block up to a power of two, twice the memory here
-        row.values.reserve(fieldCount);
-        row.values.resize(fieldCount);
-        QVariant *values = row.values.data();
-        int guess = 0;
-        bool hasState = false;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            const char *name = a.name();
-            int index = -1;
-            if (guess < fieldCount && std::strcmp(name, columns[guess].rawName.constData()) == 0) {
-                index = guess;
-            } else if (nameIs(name, "RowState")) {
-                if (hasState)
-                    fail(source, QStringLiteral("RowState aparece mais de uma vez no registro %1").arg(rowNumber));
-                hasState = true;
-                const char *v = a.value();
-                qint64 state = -1;
-                if (!parseInt(v, v + std::strlen(v), 0, 255, state)
-                    || !(state == RowUnchanged || state == RowOriginal || state == RowDeleted || state == RowInserted
-                         || state == RowModified))
-                    fail(source, QStringLiteral("RowState '%1' inválido no registro %2").arg(shown(dec, v, qstrlen(v))).arg(rowNumber));
-                row.rowState = int(state);
-                continue;
-            } else {
-                index = byName.value(dec.plain(name, qsizetype(std::strlen(name))).toUpper(), -1);
-                if (index < 0)
-                    fail(source, QStringLiteral("o atributo '%1' do registro %2 não corresponde a nenhum campo")
-                                     .arg(dec.plain(name, qstrlen(name)))
-                                     .arg(rowNumber));
-            }
-            guess = index + 1;
-            Column &col = columns[index];
-            const char *raw = a.value();
-            const qsizetype len = qsizetype(std::strlen(raw));
-            if (values[index].isValid())
-                fail(source, QStringLiteral("o campo '%1' aparece duas vezes no registro %2").arg(packet.fields[index].name).arg(rowNumber));
-            if (len == col.prevLen && std::memcmp(raw, col.prevRaw, size_t(len)) == 0) {
-                values[index] = col.prevValue;
-                continue;
-            }
-            const char *end = raw + len;
-            bool ok = true;
-            switch (col.type) {
-            case FieldType::Integer: {
-                qint64 v = 0;
-                ok = parseInt(raw, end, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
-                if (ok)
-                    values[index] = QVariant(int(v));
-                break;
-            }
-            case FieldType::Float: {
-                double v = 0;
-                ok = parseDouble(raw, end, v);
-                if (ok)
-                    values[index] = QVariant(v);
-                break;
-            }
-            case FieldType::Date: {
-                QDate v;
-                ok = parseDate(raw, end, v);
-                if (ok)
-                    values[index] = QVariant(v);
-                break;
-            }
-            case FieldType::Boolean: {
-                bool v = false;
-                ok = parseBool(raw, end, v);
-                if (ok)
-                    values[index] = QVariant(v);
-                break;
-            }
-            case FieldType::String:
-            case FieldType::Other:
-                if (!dec.decode(raw, len, decoded, error))
-                    fail(source, QStringLiteral("valor inválido no campo '%1' do registro %2: %3")
-                                     .arg(packet.fields[index].name)
-                                     .arg(rowNumber)
-                                     .arg(error));
-                values[index] = QVariant(decoded);
-                decoded = QString();
-                break;
-            }
-            if (!ok)
-                fail(source, QStringLiteral("valor '%1' inválido para o campo '%2' (%3) no registro %4")
-                                 .arg(shown(dec, raw, len), packet.fields[index].name, packet.fields[index].fieldType)
-                                 .arg(rowNumber));
-            col.prevRaw = raw;
-            col.prevLen = len;
-            col.prevValue = values[index];
-        }
+        if (n.type() == pugi::node_element)
+            rows.read(n);
     }
-
-    if (changeLogRaw) {
-        const char *p = changeLogRaw;
-        const char *end = p + std::strlen(p);
-        while (p < end) {
-            while (p < end && isBlank(*p))
-                ++p;
-            if (p == end)
-                break;
-            const char *tok = p;
-            while (p < end && !isBlank(*p))
-                ++p;
-            qint64 v = 0;
-            if (!parseInt(tok, p, 0, std::numeric_limits<int>::max(), v))
-                fail(source, QStringLiteral("CHANGE_LOG inválido: '%1' não é um número").arg(shown(dec, tok, p - tok)));
-            packet.changeLog.append(int(v));
-        }
-        if (packet.changeLog.size() % 3 != 0)
-            fail(source, QStringLiteral("CHANGE_LOG inválido: %1 números, esperava grupos de três").arg(packet.changeLog.size()));
-        const qsizetype rows = packet.rows.size();
-        for (qsizetype i = 0; i < packet.changeLog.size(); i += 3) {
-            const int entry = packet.changeLog[i];
-            const int original = packet.changeLog[i + 1];
-            if (entry < 1 || entry > rows || original > rows)
-                fail(source, QStringLiteral("CHANGE_LOG inválido: a alteração %1 aponta para um registro que não existe (%2 %3)")
-                                 .arg(i / 3 + 1)
-                                 .arg(entry)
-                                 .arg(original));
-        }
-    }
-    return packet;
-}
-
-DataPacket readFile(QFile &file, qint64 size, const QString &name)
-{
-    QByteArray bytes;
-    if (file.isSequential()) {
-        bytes = file.read(kMaxPacketBytes + 1);
-    } else {
-        // Exactly the file: resize() rounds the block up to a power of two.
-        bytes = QByteArray(size, Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = file.read(bytes.data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        if (got != size)
-            throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
-    }
-    return readInPlace(bytes, name);
+    readChangeLog(h, source);
+    return std::move(h.packet);
 }
 
 } // namespace
 
-// Names we write back as XML names (field names become ROW attributes): letters, digits, '_', '-', '.',
-// and the Latin-1 letters, all in cp1252, not starting with a digit, '-' or '.'; at most one ':'
-// between two such parts, as readers that know namespaces require.
-static bool isValidNamePart(QStringView name)
+namespace packetread {
+
+void refuse(const QString &source, const QString &text) { fail(source, text); }
+
+void refuseIfTooLarge(qint64 size, const QString &source) { checkSize(size, source); }
+
+DataPacket readWhole(QByteArray &buffer, const QString &source) { return readInPlace(buffer, source); }
+
+struct Reader::Impl {
+    QString source;
+    PacketHead head;
+    std::optional<RowReader> rows;  // once the fields are known
+};
+
+Reader::Reader(const QString &source) : d(std::make_unique<Impl>()) { d->source = source; }
+
+Reader::~Reader() = default;
+
+void Reader::readHead(const pugi::xml_document &doc, bool bom, const std::function<void()> &utf8Declared)
 {
-    if (name.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
-                            || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
-        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
-        if (!letter && !(other && i > 0))
-            return false;
-    }
-    return true;
+    tavo::readHead(doc, bom, d->source, d->head, utf8Declared);
+    d->rows.emplace(d->head, d->source);
 }
 
-bool IsValidPacketName(const QString &name)
+pugi::xml_node Reader::rowdata() const { return d->head.rowdata; }
+
+QVector<PacketRow> &Reader::rows() { return d->head.packet.rows; }
+
+void Reader::readRow(pugi::xml_node row) { d->rows->read(row); }
+
+void Reader::letGoOfBytes() { d->rows->letGoOfBytes(); }
+
+DataPacket Reader::finish()
 {
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return isValidNamePart(name);
-    return isValidNamePart(QStringView(name).first(colon)) && isValidNamePart(QStringView(name).sliced(colon + 1));
+    readChangeLog(d->head, d->source);
+    return std::move(d->head.packet);
 }
+
+} // namespace packetread
 
 FieldType FieldTypeFromName(const QString &fieldType)
 {
@@ -837,25 +807,5 @@ DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName)
         fail(sourceName, QStringLiteral("memória insuficiente para ler o pacote"));
     }
 }
-
-DataPacket ReadPacketFile(const QString &path)
-{
-    const QString name = fileName(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ProblemOpening(path) == FileProblem::InUse)
-            throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': o arquivo está aberto em outro programa.").arg(name),
-                             FileProblem::InUse);
-        throw EFileError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(name, file.errorString()));
-    }
-    const qint64 size = file.size();
-    checkSize(size, name);
-    try {
-        return readFile(file, size, name);
-    } catch (const std::bad_alloc &) {
-        fail(name, QStringLiteral("memória insuficiente para ler o arquivo"));
-    }
-}
-
 
 } // namespace tavo

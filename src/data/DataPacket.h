@@ -64,8 +64,16 @@ constexpr qint64 MaxPacketFileSize = 128LL * 1024 * 1024;
 
 // Parses a packet. Throws EDatabaseError whose message names `sourceName` and the problem.
 DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName);
-// Reads and parses a file. Throws EDatabaseError / EFileError naming the file.
+// Reads and parses a file. Throws EDatabaseError / EFileError naming the file. The rows are read
+// in pieces, so that the file is never held whole beside the packet; a file that reader does not
+// follow (a DOCTYPE or text among the rows, something after them, a piece cut inside a comment,
+// any error...) is read whole, as ReadPacket reads it: the same packet or the same error.
 DataPacket ReadPacketFile(const QString &path);
+// The reader of ReadPacketFile over bytes in memory, for tests that compare it with ReadPacket:
+// the bytes taken `pieceBytes` at a time, each piece's whole rows parsed. `inPieces` tells whether
+// it read them so, or fell back on ReadPacket.
+DataPacket ReadPacketInPieces(const QByteArray &bytes, const QString &sourceName, qsizetype pieceBytes,
+                              bool *inPieces = nullptr);
 
 // The packet in the exact form the program writes (declaration, escapes, cp1252).
 QByteArray WritePacket(const DataPacket &packet);

@@ -431,6 +431,33 @@ private slots:
         QCOMPARE(a.constData(), b.constData());
     }
 
+    // The reader of files takes the rows in pieces: the same packet as the whole reader at every
+    // piece size, and equal values of a column still share their text across a cut.
+    void readsInPiecesAsWhole()
+    {
+        for (const DataPacket &p : {gen::MakeComercial(500), gen::MakeComercial(50, true), gen::MakeTecnica(700)}) {
+            const QByteArray bytes = WritePacket(p);
+            const DataPacket whole = ReadPacket(bytes, QStringLiteral("gerado.xml"));
+            for (const qsizetype piece : {1, 100, 4096, 65536, 1 << 24}) {
+                bool inPieces = false;
+                const DataPacket back = ReadPacketInPieces(bytes, QStringLiteral("gerado.xml"), piece, &inPieces);
+                QVERIFY(inPieces);
+                QVERIFY(back == whole);
+                int shared = 0;
+                for (qsizetype r = 1; r < back.rows.size(); ++r) {
+                    for (qsizetype i = 0; i < back.fields.size(); ++i) {
+                        const QVariant &a = back.rows[r - 1].values[i], &b = back.rows[r].values[i];
+                        if (a.typeId() != QMetaType::QString || a != b)
+                            continue;
+                        QCOMPARE(a.toString().constData(), b.toString().constData());
+                        ++shared;
+                    }
+                }
+                QVERIFY(shared > back.rows.size());
+            }
+        }
+    }
+
     // ------------------------------------------------------------ reading what others write
 
     void readsForgivingForms_data()
@@ -487,6 +514,8 @@ private slots:
         QFETCH(int, lote);
         QFETCH(QString, desc);
         const DataPacket p = ReadPacket(bytes, QStringLiteral("Comercial.xml"));
+        for (const qsizetype piece : {1, 7, 4096})
+            QVERIFY(ReadPacketInPieces(bytes, QStringLiteral("Comercial.xml"), piece) == p);
         QCOMPARE(p.fields.size(), 2);
         QCOMPARE(p.fields[0].type, FieldType::Integer);
         QCOMPARE(p.fields[1].type, FieldType::String);
@@ -630,6 +659,17 @@ private slots:
             QVERIFY2(e.Message().startsWith(QStringLiteral("Arquivo 'Comercial.xml': ")), qPrintable(e.Message()));
             QVERIFY2(e.Message().contains(problem), qPrintable(e.Message()));
             QVERIFY2(e.Message().size() < 300, qPrintable(e.Message()));
+            // The reader of files says the same, whatever its pieces.
+            for (const qsizetype piece : {1, 7, 4096}) {
+                bool inPieces = true;
+                try {
+                    ReadPacketInPieces(bytes, QStringLiteral("Comercial.xml"), piece, &inPieces);
+                    QFAIL("read in pieces without error");
+                } catch (const EDatabaseError &again) {
+                    QCOMPARE(again.Message(), e.Message());
+                    QVERIFY(!inPieces);
+                }
+            }
         }
     }
 
