@@ -21,6 +21,7 @@
 //                   benchmark library, for a profiler
 // --load=DIR        (alone) loads the two files of DIR and prints the time: the cold
 //                   reference of ProcessStartUp
+#include "BenchMain.h"
 #include "GenPacket.h"
 #include "app/UPrincipal.h"
 #include "data/DataPacket.h"
@@ -55,15 +56,11 @@ using namespace tavo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
+using bench::settle;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_app: %s\n", qPrintable(what));
-    std::exit(3);
-}
+[[noreturn]] void fail(const QString &what) { bench::fail("bench_app", what); }
 
 QString g_baseDir;
 const QString kExe = QStringLiteral(QUIRAVEL_EXE);
@@ -184,12 +181,6 @@ private:
     QPointer<QWidget> m_target;
     bool m_inPaint = false;
 };
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // The main window over a folder; start-up split into creation and show-until-painted.
 struct Window {

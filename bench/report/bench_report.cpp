@@ -19,6 +19,7 @@
 // --pdf=FILE        (with --items=N) writes the PDF of the whole layout of N items, to look at
 // --dump=FILE       (with --items=N) writes its page records as text, every number exact, to
 //                   compare the layout of two builds
+#include "BenchMain.h"
 #include "GenPacket.h"
 #include "app/UPrincipal.h"
 #include "data/DataPacket.h"
@@ -51,26 +52,16 @@ using namespace tavo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
+using bench::settle;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_report: %s\n", qPrintable(what));
-    std::exit(3);
-}
+[[noreturn]] void fail(const QString &what) { bench::fail("bench_report", what); }
 
 QString g_baseDir;
 std::vector<int> g_sizes = {1000, 10000, 50000};
 constexpr int kTecRows = 6000;
 ScriptedMessageBoxes *g_boxes = nullptr;
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // The proposal folders, made once per run on the disk of --dir.
 class Folders {
