@@ -147,6 +147,9 @@ struct Window {
         if (!QTest::qWaitForWindowActive(w.get(), 1000) && !QTest::qWaitForWindowExposed(w.get()))
             fail(QStringLiteral("window not shown"));
         settle();
+        // The start-up's write follows the first paint: done before anything is timed.
+        while (w->proposal()->WriteOwed())
+            QCoreApplication::processEvents();
     }
     ~Window()
     {
