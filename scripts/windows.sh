@@ -143,12 +143,22 @@ zlib_version="$(dpkg-query -W -f='${source:Version}' zlib1g-dev)"
 minizip_version="$(dpkg-query -W -f='${source:Version}' libminizip-dev)"
 xlsx_version="$(dpkg-query -W -f='${source:Version}' libxlsxwriter-dev)"
 sheetlibs="$cache/sheetlibs-mingw64"
-sheet_stamp="$zlib_version $minizip_version $xlsx_version"
+sheet_stamp="$zlib_version $minizip_version $xlsx_version utf8-names"
 if [ "$(cat "$sheetlibs/.built" 2>/dev/null)" != "$sheet_stamp" ]; then
   fetch_source zlib "$zlib_version" "$cache/src/zlib"
   fetch_source minizip "$minizip_version" "$cache/src/minizip"
   fetch_source libxlsxwriter "$xlsx_version" "$cache/src/libxlsxwriter"
   step "building zlib, minizip and libxlsxwriter for Windows"
+  # Under MinGW the library turns its own Windows file code off and opens the workbook with
+  # fopen, in the ANSI code page; with those two guards gone it takes the names as UTF-8 and
+  # opens them as UTF-16 (minizip's iowin32, _wfopen), so any folder name works.
+  for f in src/packager.c src/utility.c; do
+    sed -i '/^#ifdef __MINGW32__$/{N;N;s/^#ifdef __MINGW32__\n#undef _WIN32\n#endif$//}' "$cache/src/libxlsxwriter/$f"
+    if grep -q '^#undef _WIN32$' "$cache/src/libxlsxwriter/$f"; then
+      echo "libxlsxwriter: the MinGW guard of $f has changed; see scripts/windows.sh" >&2
+      exit 1
+    fi
+  done
   rm -rf "$sheetlibs" "$cache/sheetlibs-build"
   mkdir -p "$sheetlibs/lib/pkgconfig" "$sheetlibs/include/minizip" "$cache/sheetlibs-build"
   cc=(x86_64-w64-mingw32-gcc-posix -O2 -w)

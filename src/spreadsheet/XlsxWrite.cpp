@@ -23,14 +23,13 @@ struct WorkbookCloser {
     throw EFileError(QStringLiteral("Não foi possível gravar a planilha '%1': %2").arg(QFileInfo(path).fileName(), why));
 }
 
-// The library opens files with the C library's fopen: on Windows that takes the ANSI code
-// page, which holds the Portuguese letters; a name it cannot hold gives an empty result.
+// The library takes names as UTF-8: on Windows it opens them as UTF-16 (built so), within
+// the classic limit of a path's length.
 QByteArray libraryPath(const QString &path)
 {
 #ifdef Q_OS_WIN
     const QString native = QDir::toNativeSeparators(path);
-    const QByteArray bytes = native.toLocal8Bit();
-    return QString::fromLocal8Bit(bytes) == native ? bytes : QByteArray();
+    return native.size() < 260 ? native.toUtf8() : QByteArray();
 #else
     return QFile::encodeName(path);
 #endif
@@ -55,8 +54,7 @@ void WriteXlsx(const QString &path, const Sheet &sheet)
     QFile::remove(aside);
     const QByteArray asideName = libraryPath(aside);
     if (asideName.isEmpty())
-        failed(path, QStringLiteral("o nome da pasta tem caracteres que o Windows desta máquina não aceita neste tipo de "
-                                    "arquivo; escolha outra pasta."));
+        failed(path, QStringLiteral("o caminho da pasta é longo demais; escolha uma pasta mais perto da raiz do disco."));
     lxw_workbook *raw = workbook_new(asideName.constData());
     if (!raw)
         failed(path, QStringLiteral("a pasta não aceita o arquivo."));

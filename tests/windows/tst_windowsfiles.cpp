@@ -9,6 +9,8 @@
 #include "data/Exceptions.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "spreadsheet/SheetRead.h"
+#include "spreadsheet/XlsxWrite.h"
 #include "Poll.h"
 
 #include <QDir>
@@ -227,6 +229,29 @@ private slots:
         QCOMPARE(namesIn(folder.dir.path()), std::set<std::wstring>{L"Cota\u00E7\u00E3o.xml"});
         QCOMPARE(priceOfFirstItem(folder.path(files::Cotacao)), 3.5);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // A workbook goes into any folder Windows allows, whatever the machine's ANSI code page
+    // holds, and under a name given through Windows' own UTF-16 interface it is found whole.
+    void aWorkbookIsWrittenIntoAFolderOfAnyName()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QString::fromUtf8("Licitação ≤ 2026 ✓ \xF0\x9D\x84\x9E"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QString::fromUtf8("Itens Pregão ≤ 12.xlsx"));
+        sheet::Sheet out;
+        out.name = QStringLiteral("Itens");
+        out.columns = {{QStringLiteral("Item")}, {QStringLiteral("Valor Unitário")}};
+        out.rows = {{QString::fromUtf8("Cadeira ≤ 5 kg"), 12.5}};
+        sheet::WriteXlsx(path, out);
+        QVERIFY(GetFileAttributesW(native(path).c_str()) != INVALID_FILE_ATTRIBUTES);
+        const sheet::Table back = sheet::ReadTable(path);
+        QCOMPARE(back.rows.size(), 2);
+        QCOMPARE(back.rows[0][1].text, QStringLiteral("Valor Unitário"));
+        QCOMPARE(back.rows[1][0].text, QString::fromUtf8("Cadeira ≤ 5 kg"));
+        QCOMPARE(back.rows[1][1].text, QStringLiteral("12.5"));
+        // Nothing but the workbook is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
     }
 
     void aFileHeldOpenByAnotherProgramLosesNothing()
