@@ -64,12 +64,8 @@ struct Window {
     {
         folder.comercial(rows);
         w = std::make_unique<tavo::TFrm_Principal>(folder.dir.path());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!poll::active(w.get()))
+        if (!poll::started(*w) || !poll::active(w.get()))
             qWarning("window not active");
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
         boxes.clear();
     }
     tavo::RecordSet &com() { return *w->proposal()->QComercial; }

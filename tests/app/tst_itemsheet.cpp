@@ -57,12 +57,8 @@ struct Sheet {
         if (tecnica)
             folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!poll::active(w.get()))
+        if (!poll::started(*w) || !poll::active(w.get()))
             qWarning("window not active");
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
     DBGrid *grid() { return w->Grid; }

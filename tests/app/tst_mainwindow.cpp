@@ -56,11 +56,7 @@ struct Window {
     {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
         if (show) {
-            w->show();
-            QApplication::setActiveWindow(w.get());
-            QVERIFY(poll::exposed(w.get()));
-            QCoreApplication::processEvents();
-            poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
+            QVERIFY(poll::started(*w));
         }
     }
     RecordSet &com() { return *w->proposal()->QComercial; }

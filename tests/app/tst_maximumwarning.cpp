@@ -45,12 +45,8 @@ struct Sheet {
     {
         folder.comercial(rows);
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!poll::active(w.get()))
+        if (!poll::started(*w) || !poll::active(w.get()))
             qWarning("window not active");
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
         boxes.clear();
     }
     RecordSet &com() { return *w->proposal()->QComercial; }

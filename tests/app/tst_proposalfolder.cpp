@@ -40,10 +40,7 @@ struct Window {
     void open()
     {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        QVERIFY(poll::exposed(w.get()));
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
+        QVERIFY(poll::started(*w));
     }
     QStringList entries() const { return QDir(folder.dir.path()).entryList(QDir::Files, QDir::Name); }
 };

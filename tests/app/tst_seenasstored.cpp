@@ -57,11 +57,7 @@ struct Window {
     void open()
     {
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(poll::exposed(w.get()));
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
+        QVERIFY(poll::started(*w));
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
     RecordSet &cab() { return *w->proposal()->QCabecalho; }

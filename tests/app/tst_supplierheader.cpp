@@ -49,12 +49,8 @@ struct Window {
     {
         folder.comercial(items(first));
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!poll::active(w.get()))
+        if (!poll::started(*w) || !poll::active(w.get()))
             qWarning("window not active");
-        QCoreApplication::processEvents();
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
     }
     RecordSet &com() { return *w->proposal()->QComercial; }
     RecordSet &cab() { return *w->proposal()->QCabecalho; }

@@ -51,9 +51,7 @@ struct Window {
         if (tecnica)
             folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
-        w->show();
-        poll::exposed(w.get());
-        poll::until([this] { return !w->proposal()->WriteOwed(); });  // the start-up's write
+        poll::started(*w);
         w->spreadsheet()->chooseFile = [this](QWidget *, const QString &, const QString &start, const QString &, bool) {
             if (chosen == QLatin1String("<start>"))
                 return start;

@@ -3,6 +3,7 @@
 // after a number of rounds of the event loop, never at a time: a slow or loaded machine
 // takes longer rounds and passes the same way. Each round lets the loop run for at least
 // a millisecond, so a condition that never holds fails after half a minute or more.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
@@ -38,6 +39,19 @@ inline bool active(QWidget *widget)
         QWindow *window = widget->window()->windowHandle();
         return window && window->isActive();
     });
+}
+
+// A main window as the supplier gets it: shown and made the active window, with the start-up's
+// write of the files, which follows the first paint, done. False when it never showed.
+template <typename Window>
+bool started(Window &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const bool shown = exposed(&window);
+    QCoreApplication::processEvents();
+    until([&window] { return !window.proposal()->WriteOwed(); });
+    return shown;
 }
 
 } // namespace poll
