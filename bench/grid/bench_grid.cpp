@@ -1,6 +1,7 @@
 // The data-aware grid over 10,000 commercial items with ~300-character descriptions:
 // first paint, scrolling from the first to the last item, one typed price posted (with and
 // without the write of the proposal files that follows it), and the footer sums.
+#include "BenchItems.h"
 #include "BenchMain.h"
 #include "GenPacket.h"
 #include "data/Proposal.h"
@@ -43,35 +44,7 @@ QString description(int i)
 // The commercial items, sorted by lot and order, with the item total calculated.
 RecordSet &items()
 {
-    static RecordSet *set = [] {
-        auto *s = new RecordSet(QStringLiteral("QComercial"), ComercialFields());
-        s->CreateDataSet();
-        DataPacket p;
-        p.fields = s->ToPacket().fields;
-        s->Close();
-        auto col = [&](const char *name) { return s->FieldByName(QString::fromLatin1(name))->Index(); };
-        const int lote = col("LOTE"), ordem = col("ORDEM"), desc = col("DESCITEM"), unid = col("UNIDADE"),
-                  qtd = col("QUANTIDADE"), max = col("VALORMAXIMO"), preco = col("VALORPROPOSTA");
-        for (int i = 0; i < kItems; ++i) {
-            QVector<QVariant> v(p.fields.size());
-            v[lote] = 1 + i / 100;
-            v[ordem] = 1 + i % 100;
-            v[desc] = description(i);
-            v[unid] = QStringLiteral("UN");
-            v[qtd] = double(1 + i % 50);
-            v[max] = double(10 + i % 97);
-            if (i % 3)
-                v[preco] = double(5 + i % 89);
-            p.rows.append(PacketRow{RowUnchanged, v});
-        }
-        Field *fq = s->FieldByName(QStringLiteral("QUANTIDADE"));
-        Field *fp = s->FieldByName(QStringLiteral("VALORPROPOSTA"));
-        Field *ft = s->FieldByName(QStringLiteral("VALORITEM"));
-        s->OnCalcFields = [=](RecordSet &) { ft->SetAsFloat(fq->AsFloat() * fp->AsFloat()); };
-        s->SetIndexFieldNames(QStringLiteral("LOTE;ORDEM"));
-        s->LoadFromPacket(std::move(p), QStringLiteral("Comercial.xml"));
-        return s;
-    }();
+    static const std::unique_ptr<RecordSet> set = bench::MakeItems(kItems, description, QStringLiteral("UN"));
     return *set;
 }
 

@@ -1,6 +1,7 @@
 // Lot totals on screen over 10,000 commercial items in 100 lots: what a typed price
 // costs with the current lot's subtotal and the counts shown beside the footer sums,
 // against the same sheet without them, in the same run.
+#include "BenchItems.h"
 #include "BenchMain.h"
 #include "commercial/LotTotals.h"
 #include "data/Proposal.h"
@@ -26,35 +27,11 @@ RecordSet &items(int count)
 {
     static std::map<int, std::unique_ptr<RecordSet>> made;
     auto &slot = made[count];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<RecordSet>(QStringLiteral("QComercial"), ComercialFields());
-    RecordSet *s = slot.get();
-    s->CreateDataSet();
-    DataPacket p;
-    p.fields = s->ToPacket().fields;
-    s->Close();
-    auto col = [&](const char *name) { return s->FieldByName(QString::fromLatin1(name))->Index(); };
-    const int lote = col("LOTE"), ordem = col("ORDEM"), desc = col("DESCITEM"), qtd = col("QUANTIDADE"),
-              max = col("VALORMAXIMO"), preco = col("VALORPROPOSTA");
-    for (int i = 0; i < count; ++i) {
-        QVector<QVariant> v(p.fields.size());
-        v[lote] = 1 + i / 100;
-        v[ordem] = 1 + i % 100;
-        v[desc] = QStringLiteral("Item %1: papel sulfite branco formato A4, pacote com 500 folhas").arg(i + 1);
-        v[qtd] = double(1 + i % 50);
-        v[max] = double(10 + i % 97);
-        if (i % 3)
-            v[preco] = double(5 + i % 89);
-        p.rows.append(PacketRow{RowUnchanged, v});
-    }
-    Field *fq = s->FieldByName(QStringLiteral("QUANTIDADE"));
-    Field *fp = s->FieldByName(QStringLiteral("VALORPROPOSTA"));
-    Field *ft = s->FieldByName(QStringLiteral("VALORITEM"));
-    s->OnCalcFields = [=](RecordSet &) { ft->SetAsFloat(fq->AsFloat() * fp->AsFloat()); };
-    s->SetIndexFieldNames(QStringLiteral("LOTE;ORDEM"));
-    s->LoadFromPacket(std::move(p), QStringLiteral("Comercial.xml"));
-    return *s;
+    if (!slot)
+        slot = bench::MakeItems(count, [](int i) {
+            return QStringLiteral("Item %1: papel sulfite branco formato A4, pacote com 500 folhas").arg(i + 1);
+        });
+    return *slot;
 }
 
 std::unique_ptr<DBGrid> makeSheet(RecordSet &set)
