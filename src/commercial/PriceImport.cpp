@@ -1,5 +1,6 @@
 #include "PriceImport.h"
 
+#include "MaximumValue.h"
 #include "data/Exceptions.h"
 #include "data/FieldFormat.h"
 #include "data/Proposal.h"
@@ -9,8 +10,10 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tavo {
 
@@ -29,9 +32,23 @@ int columnNamed(const sheet::ReadRow &header, const QString &title)
     return -1;
 }
 
-QString cellText(const sheet::ReadRow &row, int column) { return column < row.size() ? row[column].text.trimmed() : QString(); }
+const QString kTitles[] = {QStringLiteral("Lote"), QStringLiteral("Ordem"), QStringLiteral("Valor Unitário"),
+                           QStringLiteral("Marca/Especificação")};
 
-bool cellIsNumber(const sheet::ReadRow &row, int column) { return column < row.size() && row[column].number; }
+QString cellText(const sheet::Table &t, qsizetype row, int column)
+{
+    const sheet::ReadCell *c = t.cell(row, column);
+    return c ? c->text.trimmed() : QString();
+}
+
+bool cellIsNumber(const sheet::Table &t, qsizetype row, int column)
+{
+    const sheet::ReadCell *c = t.cell(row, column);
+    return c && c->number;
+}
+
+// A number as a refusal shows it: in Brazilian notation ("1,23456").
+QString shownNumber(const QString &stored) { return QString(stored).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 // A number cell of a spreadsheet: its stored decimal form.
 bool parseStoredNumber(const QString &text, double &value, int &decimals)
@@ -40,6 +57,11 @@ bool parseStoredNumber(const QString &text, double &value, int &decimals)
     const auto r = std::from_chars(b.constData(), b.constData() + b.size(), value);
     if (r.ec != std::errc() || r.ptr != b.constData() + b.size() || !std::isfinite(value))
         return false;
+    // A formula's result ("=10,1*3" holds 30.299999999999997) is the four-decimal value it
+    // stands for when they differ by no more than a double's own precision.
+    const double rounded = std::round(value * 1e4) / 1e4;
+    if (std::fabs(value) < 1e11 && std::fabs(value - rounded) <= 4 * std::numeric_limits<double>::epsilon() * std::fabs(rounded))
+        value = rounded;
     // Decimals of the value as a person reads it: the shortest text that gives it back.
     const QString shortest = QString::number(value, 'f', 10);
     const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
@@ -92,8 +114,25 @@ QChar DecimalSignOf(const QStringList &texts)
         if (digits != 3)
             return sign;  // "12,5", "10.00": no group of three after it
     }
-    const QString regional = QLocale().decimalPoint();
-    return regional == QLatin1String(".") ? dot : comma;
+    return QChar();
+}
+
+bool IsAmbiguousPrice(const QString &input)
+{
+    QString t = input.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0xA0));
+    if (t.startsWith(QLatin1String("R$"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212)))
+        t = t.mid(1);
+    const qsizetype at = t.size() - 4;
+    if (at < 1 || at > 3 || (t.at(at) != QLatin1Char('.') && t.at(at) != QLatin1Char(',')))
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (i != at && !t.at(i).isDigit())
+            return false;
+    return true;
 }
 
 bool ParseTypedPrice(const QString &input, QChar decimalHint, double &value, int &decimals)
@@ -151,14 +190,28 @@ bool ParseTypedPrice(const QString &input, QChar decimalHint, double &value, int
     return true;
 }
 
-ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName)
+sheet::ReadLimits PriceImportLimits(const RecordSet &items)
+{
+    sheet::ReadLimits limits;
+    limits.columns = [](const sheet::ReadRow &header) {
+        QVector<int> columns;
+        for (const QString &title : kTitles)
+            columns << columnNamed(header, title);
+        return columns;
+    };
+    const qsizetype n = items.RecordCount();
+    limits.maxRows = qMax(2 * n, n + 1000);
+    return limits;
+}
+
+ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName, QChar givenSign)
 {
     if (table.rows.isEmpty())
         throw EFileError(QStringLiteral("A planilha '%1' está vazia.").arg(sourceName));
     const sheet::ReadRow &header = table.rows.first();
-    const int cLote = columnNamed(header, QStringLiteral("Lote")), cOrdem = columnNamed(header, QStringLiteral("Ordem"));
-    const int cPrice = columnNamed(header, QStringLiteral("Valor Unitário"));
-    const int cBrand = columnNamed(header, QStringLiteral("Marca/Especificação"));
+    const int cLote = columnNamed(header, kTitles[0]), cOrdem = columnNamed(header, kTitles[1]);
+    const int cPrice = columnNamed(header, kTitles[2]);
+    const int cBrand = columnNamed(header, kTitles[3]);
     QStringList missing;
     if (cLote < 0)
         missing << QStringLiteral("\"Lote\"");
@@ -177,6 +230,8 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
     const Field *fDesc = items.FieldByName(QStringLiteral("DESCITEM"));
     const Field *fPrice = items.FieldByName(QStringLiteral("VALORPROPOSTA"));
     const Field *fBrand = items.FieldByName(QStringLiteral("OBSPROPOSTA"));
+    const Field *fMax = items.FieldByName(QStringLiteral("VALORMAXIMO"));
+    const bool maximumShown = !ModoCotacao(items);
     QHash<qint64, int> rowOf;  // lote, ordem -> visible row
     rowOf.reserve(items.RecordCount());
     for (int r = 0; r < items.RecordCount(); ++r) {
@@ -188,15 +243,33 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
     QHash<qint64, int> seenAt;  // item -> first line that named it
     QStringList priceTexts;
     for (qsizetype i = 1; i < table.rows.size(); ++i)
-        if (!cellIsNumber(table.rows[i], cPrice))
-            priceTexts << cellText(table.rows[i], cPrice);
-    const QChar decimalSign = DecimalSignOf(priceTexts);
+        if (!cellIsNumber(table, i, cPrice))
+            priceTexts << cellText(table, i, cPrice);
+    // The texts first; then what wrote the file: a "," csv cannot hold an unquoted decimal
+    // comma, and the ";" csv is what spreadsheets with a decimal comma write. A number cell of
+    // an .xlsx has no notation at all; a text cell tells nothing more than its text.
+    QChar decimalSign = givenSign.isNull() ? DecimalSignOf(priceTexts) : givenSign;
+    if (decimalSign.isNull() && table.separator == ',')
+        decimalSign = QLatin1Char('.');
+    if (decimalSign.isNull() && table.separator == ';')
+        decimalSign = QLatin1Char(',');
+    if (decimalSign.isNull()) {
+        for (const QString &t : std::as_const(priceTexts)) {
+            if (IsAmbiguousPrice(t) && !plan.ambiguousExamples.contains(t))
+                plan.ambiguousExamples << t;
+            if (plan.ambiguousExamples.size() == 2)
+                break;
+        }
+        plan.notationUnknown = !plan.ambiguousExamples.isEmpty();
+    }
+    qsizetype problem = 0;  // the reader's refusals, merged in line order
     for (qsizetype i = 1; i < table.rows.size(); ++i) {
-        const sheet::ReadRow &row = table.rows[i];
-        const int line = int(i) + 1;
-        const QString loteText = cellText(row, cLote), ordemText = cellText(row, cOrdem);
-        const QString priceText = cellText(row, cPrice);
-        const QString brandText = xmltext::withoutNonXmlChars(cellText(row, cBrand));
+        const int line = table.line(i);
+        for (; problem < table.problems.size() && table.problems[problem].line < line; ++problem)
+            plan.refused.append(RefusedRow{table.problems[problem].line, table.problems[problem].reason});
+        const QString loteText = cellText(table, i, cLote), ordemText = cellText(table, i, cOrdem);
+        const QString priceText = cellText(table, i, cPrice);
+        const QString brandText = xmltext::withoutNonXmlChars(cellText(table, i, cBrand));
         if (loteText.isEmpty() && ordemText.isEmpty() && priceText.isEmpty() && brandText.trimmed().isEmpty())
             continue;  // a blank line
         auto refuse = [&](const QString &reason) { plan.refused.append(RefusedRow{line, reason}); };
@@ -208,11 +281,11 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
         const qint64 key = (qint64(lote) << 32) | quint32(ordem);
         const auto found = rowOf.constFind(key);
         if (found == rowOf.constEnd()) {
-            refuse(QStringLiteral("não há item de lote %1, ordem %2 na proposta.").arg(lote).arg(ordem));
+            refuse(QStringLiteral("não há item do lote %1, ordem %2 na proposta.").arg(lote).arg(ordem));
             continue;
         }
         if (const auto earlier = seenAt.constFind(key); earlier != seenAt.constEnd()) {
-            refuse(QStringLiteral("o item de lote %1, ordem %2 já aparece na linha %3.").arg(lote).arg(ordem).arg(*earlier));
+            refuse(QStringLiteral("o item do lote %1, ordem %2 já aparece na linha %3.").arg(lote).arg(ordem).arg(*earlier));
             continue;
         }
         seenAt.insert(key, line);
@@ -226,31 +299,36 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
         c.oldPrice = items.ValueAt(r, fPrice->Index());
         c.oldBrand = items.ValueAt(r, fBrand->Index()).toString();
         QList<RefusedRow> notes;  // kept only when the row is taken
-        if (priceText.isEmpty())
+        const bool number = cellIsNumber(table, i, cPrice);
+        if (priceText.isEmpty()) {
             notes.append(RefusedRow{line, QStringLiteral("Valor Unitário vazio: o preço do item fica como está.")});
-        else {
+        } else if (!number && decimalSign.isNull() && IsAmbiguousPrice(priceText)) {
+            // Left out until the notation is given.
+        } else {
             double value = 0;
             int decimals = 0;
-            const bool ok = cellIsNumber(row, cPrice) ? parseStoredNumber(priceText, value, decimals)
-                                                       : ParseTypedPrice(priceText, decimalSign, value, decimals);
+            const bool ok = number ? parseStoredNumber(priceText, value, decimals) : ParseTypedPrice(priceText, decimalSign, value, decimals);
+            const QString shown = number ? shownNumber(priceText) : priceText;
             if (!ok) {
-                refuse(QStringLiteral("Valor Unitário \"%1\" não é um número.").arg(priceText));
+                refuse(QStringLiteral("Valor Unitário \"%1\" não é um número.").arg(shown));
                 continue;
             }
             if (value < 0) {
-                refuse(QStringLiteral("Valor Unitário %1 é negativo.").arg(priceText));
+                refuse(QStringLiteral("Valor Unitário %1 é negativo.").arg(shown));
                 continue;
             }
             if (decimals > kMaxDecimals) {
-                refuse(QStringLiteral("Valor Unitário %1 tem mais de %2 casas decimais.").arg(priceText).arg(kMaxDecimals));
+                refuse(QStringLiteral("Valor Unitário %1 tem mais de %2 casas decimais.").arg(shown).arg(kMaxDecimals));
                 continue;
             }
             if (value >= 1e15) {
-                refuse(QStringLiteral("Valor Unitário %1 é grande demais.").arg(priceText));
+                refuse(QStringLiteral("Valor Unitário %1 é grande demais.").arg(shown));
                 continue;
             }
             c.newPrice = value;
             c.priceChanges = !c.oldPrice.isValid() || c.oldPrice.toDouble() != value;
+            c.maximum = items.ValueAt(r, fMax->Index());
+            c.aboveMaximum = maximumShown && c.priceChanges && AcimaDoMaximo(c.newPrice, c.maximum);
         }
         if (brandText.trimmed().isEmpty())
             notes.append(RefusedRow{line, QStringLiteral("Marca/Especificação vazia: a marca do item fica como está.")});
@@ -263,11 +341,15 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
             c.brandChanges = brandText != c.oldBrand;
         }
         plan.leftAsTheyAre += notes;
-        if (c.priceChanges || c.brandChanges)
+        if (c.priceChanges || c.brandChanges) {
+            plan.aboveMaximum += c.aboveMaximum ? 1 : 0;
             plan.changes.append(c);
-        else
+        } else {
             ++plan.unchanged;
+        }
     }
+    for (; problem < table.problems.size(); ++problem)
+        plan.refused.append(RefusedRow{table.problems[problem].line, table.problems[problem].reason});
     return plan;
 }
 
@@ -290,7 +372,7 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan, const std::fun
                 there = lote->AsInteger() == c.lote && ordem->AsInteger() == c.ordem;
             }
             if (!there && !com.Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{c.lote, c.ordem}))
-                throw EDatabaseError(QStringLiteral("O item de lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
+                throw EDatabaseError(QStringLiteral("O item do lote %1, ordem %2 não está mais na proposta.").arg(c.lote).arg(c.ordem));
             com.Edit();
             if (c.priceChanges)
                 price->SetAsFloat(std::round(c.newPrice.toDouble() * 1e4) / 1e4);

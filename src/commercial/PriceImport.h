@@ -23,6 +23,8 @@ struct PriceChange {
     QVariant oldPrice, newPrice;  // invalid: null / unchanged
     QString oldBrand, newBrand;
     bool priceChanges = false, brandChanges = false;
+    QVariant maximum;            // VALORMAXIMO of the item
+    bool aboveMaximum = false;   // the new price is above it
 };
 
 struct RefusedRow {
@@ -35,12 +37,23 @@ struct ImportPlan {
     QList<RefusedRow> refused;
     QList<RefusedRow> leftAsTheyAre;  // empty cells: an empty cell never clears an item
     int unchanged = 0;            // rows that match an item and change nothing
+    // The column's prices are written as "5.899" or "4,350" only, and nothing in the file says
+    // whether that is a decimal point or a thousands group: those prices are left out until
+    // the sheet's notation is given. Two of them, as written.
+    bool notationUnknown = false;
+    QStringList ambiguousExamples;
+    int aboveMaximum = 0;         // changes whose new price is above the item's maximum
 };
 
 // Reads the table's header row for "Lote", "Ordem", "Valor Unitário" and "Marca/Especificação"
 // (any order, any case) and plans what each row does to `items`. Throws EFileError when the
-// header lacks a column. Reads the record set only.
-ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName);
+// header lacks a column. Reads the record set only. `decimalSign` ("." or ","), when given, is
+// the notation of prices written as text; else the file tells it, or the plan says it cannot.
+ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, const QString &sourceName, QChar decimalSign = QChar());
+
+// What a sheet for `items` may hold: the four columns the import reads, and rows enough for
+// every item and then some.
+sheet::ReadLimits PriceImportLimits(const RecordSet &items);
 
 // Stores every change as a typed price is stored, then writes each proposal file once. When the
 // write fails the record sets are loaded again from the files, which are as before the import,
@@ -54,7 +67,11 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan, const std::fun
 bool ParseTypedPrice(const QString &text, QChar decimalSign, double &value, int &decimals);
 
 // The decimal point of a column of prices written as text: what the texts that show it say
-// ("1.234,5", "12,50", "1.234.567"), else the regional one.
+// ("1.234,5", "12,50", "1.234.567"); null when none does.
 QChar DecimalSignOf(const QStringList &texts);
+
+// A price whose only sign is one "." or "," followed by three digits ("5.899", "12,000"):
+// a decimal point or a thousands group, by the notation.
+bool IsAmbiguousPrice(const QString &text);
 
 } // namespace tavo

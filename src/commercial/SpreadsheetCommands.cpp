@@ -64,11 +64,13 @@ bool SpreadsheetCommands::ImportaPlanilha()
         return false;
     const QString name = QFileInfo(path).fileName();
     sheet::Table table;
-    RunBusy(m_window, QStringLiteral("Lendo a planilha..."), [&] { table = sheet::ReadTable(path); });
-    const ImportPlan plan = PlanPriceImport(items, table, name);
+    const sheet::ReadLimits limits = PriceImportLimits(items);
+    RunBusy(m_window, QStringLiteral("Lendo a planilha..."), [&] { table = sheet::ReadTable(path, limits); });
     const Field *price = items.FieldByName(QStringLiteral("VALORPROPOSTA"));
-    PriceImportDialog preview(plan, name, price->DisplayFormat(), m_window);
+    PriceImportDialog preview(PlanPriceImport(items, table, name), name, price->DisplayFormat(), m_window,
+                              [&](QChar sign) { return PlanPriceImport(items, table, name, sign); });
     const int answer = runPreview ? runPreview(preview) : preview.exec();
+    const ImportPlan &plan = preview.plan();
     if (answer != QDialog::Accepted || plan.changes.isEmpty())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -53,3 +53,14 @@ void writeHandMadeSheet(const QString &path)
           path);
 }
 
+
+void writeWorkbook(const QString &path, const QByteArray &sheetXml, const QByteArray &sharedStrings)
+{
+    const QByteArray workbook = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="P" sheetId="1"/></sheets></workbook>)";
+    QList<QPair<const char *, QByteArray>> entries = {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.xml", workbook},
+                                                      {"xl/worksheets/sheet1.xml", sheetXml}};
+    if (!sharedStrings.isEmpty())
+        entries.append({"xl/sharedStrings.xml", sharedStrings});
+    zipOf(entries, path);
+}

@@ -18,6 +18,8 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -104,7 +106,10 @@ private slots:
         QCOMPARE(r[8].text, QStringLiteral("Marca"));
         // Formula for the total, frozen header, protection, price validation.
         const QByteArray xml = sheet::ZipEntry(fixture::ReadAll(path), QStringLiteral("xl/worksheets/sheet1.xml"), path);
-        QVERIFY(xml.contains("<f>E6*G6</f>"));
+        // Each total carries its value, for a program that does not recalculate on opening.
+        QVERIFY2(xml.contains("<f>E6*G6</f><v>88</v>"), xml.constData());
+        const QByteArray core = sheet::ZipEntry(fixture::ReadAll(path), QStringLiteral("docProps/core.xml"), path);
+        QVERIFY2(core.contains("<dc:creator>Quiravel</dc:creator>"), core.constData());
         QVERIFY(xml.contains("state=\"frozen\""));
         QVERIFY(xml.contains("<sheetProtection"));
         QVERIFY(xml.contains("<dataValidation"));
@@ -135,8 +140,10 @@ private slots:
         writeHandMadeSheet(sheetPath);
         s.chosen = sheetPath;
         QStringList lines;
+        QString summary;
         s.preview = [&](QDialog &d) {
             lines = static_cast<PriceImportDialog &>(d).Lines();
+            summary = static_cast<PriceImportDialog &>(d).Summary();
             return int(QDialog::Accepted);
         };
         const int writes = s.w->proposal()->WriteCount();
@@ -144,14 +151,14 @@ private slots:
         const QStringList expected = {
             QStringLiteral("Alterações (2)"),
             QStringLiteral(u"2 | Lote 1, Ordem 1 - Item 1.1 | 11,0000 → 12,5000 | Marca → Marca Nova ≤ 5 mm"),
-            QStringLiteral(u"3 | Lote 1, Ordem 2 - Item 1.2 | 12,0000 → 1.234,5600"),
+            QStringLiteral(u"3 | Lote 1, Ordem 2 - Item 1.2 | 12,0000 → 1.234,5600 (acima do Valor Máximo 100,0000)"),
             QStringLiteral("Linhas recusadas (6)"),
-            QStringLiteral(u"Linha 4: não há item de lote 9, ordem 9 na proposta."),
+            QStringLiteral(u"Linha 4: não há item do lote 9, ordem 9 na proposta."),
             QStringLiteral(u"Linha 5: Valor Unitário \"abc\" não é um número."),
             QStringLiteral(u"Linha 6: Valor Unitário -5 é negativo."),
-            QStringLiteral(u"Linha 7: Valor Unitário 1.23456 tem mais de 4 casas decimais."),
+            QStringLiteral(u"Linha 7: Valor Unitário 1,23456 tem mais de 4 casas decimais."),
             QStringLiteral(u"Linha 9: Marca/Especificação com 201 caracteres; o campo aceita 200."),
-            QStringLiteral(u"Linha 10: o item de lote 1, ordem 1 já aparece na linha 2."),
+            QStringLiteral(u"Linha 10: o item do lote 1, ordem 1 já aparece na linha 2."),
             QStringLiteral(u"Células vazias, o item fica como está (3)"),
             QStringLiteral(u"Linha 3: Marca/Especificação vazia: a marca do item fica como está."),
             QStringLiteral(u"Linha 11: Valor Unitário vazio: o preço do item fica como está."),
@@ -159,6 +166,7 @@ private slots:
         };
         for (qsizetype i = 0; i < qMax(lines.size(), expected.size()); ++i)
             QCOMPARE(lines.value(i), expected.value(i));
+        QVERIFY2(summary.contains(QStringLiteral(u"1 item com Valor Unitário acima do Valor Máximo.")), qPrintable(summary));
         QCOMPARE(s.w->proposal()->WriteCount(), writes + 1);
         QCOMPARE(s.stored(1, 1, "VALORPROPOSTA").toDouble(), 12.5);
         QCOMPARE(s.stored(1, 1, "OBSPROPOSTA").toString(), QStringLiteral(u"Marca Nova ≤ 5 mm"));
@@ -253,7 +261,7 @@ private slots:
         QTest::newRow("English both") << QStringList{"1,234.5"} << QChar(u'.');
         QTest::newRow("two decimals") << QStringList{"12.50"} << QChar(u'.');
         QTest::newRow("repeated sign groups") << QStringList{"1.234.567"} << QChar(u',');
-        QTest::newRow("groups of three only: regional (Brazilian in the tests)") << QStringList{"1.234", "5"} << QChar(u',');
+        QTest::newRow("groups of three only: nothing tells") << QStringList{"1.234", "5"} << QChar();
     }
     void decimalSignOfAColumn()
     {
@@ -276,6 +284,92 @@ private slots:
                                                  u"\"Marca/Especificação\"."));
         }
         QVERIFY_THROWS_EXCEPTION(EFileError, sheet::ReadXlsx("not a zip", QStringLiteral("x.xlsx")));
+    }
+
+    // "5.899" in text cells: the preview asks, showing the value both ways, and applies nothing
+    // until answered; the answer is what is stored.
+    void thePreviewAsksTheNotation()
+    {
+        Window s;
+        const QString sheetPath = s.folder.path(QStringLiteral("combustivel.xlsx"));
+        QByteArray rows;
+        const char *texts[] = {"5.899", "6.129", "4.350"};
+        for (int ordem = 1; ordem <= 3; ++ordem) {
+            const QByteArray r = QByteArray::number(ordem + 1);
+            rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>Lote</t></is></c>";
+            rows.replace("<is><t>Lote</t></is>", "<is><t>3</t></is>");
+            rows += "<c r=\"B" + r + "\"><v>" + QByteArray::number(ordem) + "</v></c><c r=\"C" + r + "\" t=\"inlineStr\"><is><t>" + texts[ordem - 1]
+                    + "</t></is></c></row>";
+        }
+        writeWorkbook(sheetPath,
+                      "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Lote</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Ordem</t></is></c>"
+                      "<c r=\"C1\" t=\"inlineStr\"><is><t>Valor Unitário</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Marca/Especificação</t></is></c></row>"
+                          + rows + "</sheetData></worksheet>");
+        s.chosen = sheetPath;
+        QString question;
+        bool enabledBefore = true;
+        QStringList lines;
+        s.preview = [&](QDialog &d) {
+            auto &preview = static_cast<PriceImportDialog &>(d);
+            question = preview.Question();
+            enabledBefore = preview.applyButton()->isEnabled();
+            preview.notationChoice(1)->click();
+            lines = preview.Lines();
+            return preview.applyButton()->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        s.w->ImportarPlanilhaClick();
+        QVERIFY2(question.contains(QStringLiteral(u"5.899 = cinco vírgula oito nove nove   (5.899 → 5,8990; 6.129 → 6,1290)")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral(u"5.899 = cinco mil oitocentos e noventa e nove   (5.899 → 5.899,0000; 6.129 → 6.129,0000)")),
+                 qPrintable(question));
+        QVERIFY(!enabledBefore);
+        QCOMPARE(lines.value(1), QStringLiteral(u"2 | Lote 3, Ordem 1 - Item 3.1 | 31,0000 → 5.899,0000 (acima do Valor Máximo 100,0000)"));
+        QCOMPARE(s.stored(3, 1, "VALORPROPOSTA").toDouble(), 5899.0);
+        QCOMPARE(s.stored(3, 3, "VALORPROPOSTA").toDouble(), 4350.0);
+    }
+
+    void numbersInWords_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("0") << 0 << QStringLiteral("zero");
+        QTest::newRow("100") << 100 << QStringLiteral("cem");
+        QTest::newRow("101") << 101 << QStringLiteral("cento e um");
+        QTest::newRow("1000") << 1000 << QStringLiteral("mil");
+        QTest::newRow("1020") << 1020 << QStringLiteral("mil e vinte");
+        QTest::newRow("1500") << 1500 << QStringLiteral("mil e quinhentos");
+        QTest::newRow("5899") << 5899 << QStringLiteral("cinco mil oitocentos e noventa e nove");
+        QTest::newRow("12000") << 12000 << QStringLiteral("doze mil");
+        QTest::newRow("999999") << 999999 << QStringLiteral("novecentos e noventa e nove mil novecentos e noventa e nove");
+    }
+    void numbersInWords()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, words);
+        QCOMPARE(NumberInWords(n), words);
+    }
+
+    // The line numbers are shown whole, however many digits they have.
+    void lineNumbersAreShownWhole()
+    {
+        ImportPlan plan;
+        for (int line : {9, 10, 99, 12345, 1048576}) {
+            PriceChange c;
+            c.line = line;
+            c.item = QStringLiteral("Item");
+            c.newBrand = QStringLiteral("B");
+            c.brandChanges = true;
+            plan.changes << c;
+        }
+        PriceImportDialog preview(plan, QStringLiteral("p.xlsx"), QStringLiteral("#,##0.0000"));
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *tree = preview.findChild<QTreeWidget *>();
+        const QTreeWidgetItem *changes = tree->topLevelItem(0);
+        for (int i = 0; i < changes->childCount(); ++i) {
+            const QModelIndex index = tree->model()->index(i, 0, tree->model()->index(0, 0));
+            const QString text = changes->child(i)->text(0);
+            QVERIFY2(tree->visualRect(index).width() >= tree->fontMetrics().horizontalAdvance(text) + 6, qPrintable(text));
+        }
     }
 
     void typedPrices_data()
