@@ -63,8 +63,10 @@ sheet::Sheet ItemsSheet(const RecordSet &items, bool maximumValueShown)
             << text(items.ValueAt(r, fUnid)) << number(items.ValueAt(r, fQtd));
         if (maximumValueShown)
             row << number(items.ValueAt(r, fMax));
-        row << number(items.ValueAt(r, fPrice));
-        row << sheet::Formula{QStringLiteral("=%1*%2").arg(sheet::CellName(r + 1, quantity), sheet::CellName(r + 1, price))};
+        const QVariant unitPrice = items.ValueAt(r, fPrice);
+        row << number(unitPrice);
+        row << sheet::Formula{QStringLiteral("=%1*%2").arg(sheet::CellName(r + 1, quantity), sheet::CellName(r + 1, price)),
+                              items.ValueAt(r, fQtd).toDouble() * unitPrice.toDouble()};
         row << text(items.ValueAt(r, fBrand));
         s.rows.append(row);
     }

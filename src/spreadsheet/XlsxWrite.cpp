@@ -59,6 +59,12 @@ void WriteXlsx(const QString &path, const Sheet &sheet)
     if (!raw)
         failed(path, QStringLiteral("a pasta não aceita o arquivo."));
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(raw);
+    // The properties name this program as the workbook's author.
+    const QByteArray program = QStringLiteral("Quiravel").toUtf8();
+    lxw_doc_properties properties{};
+    properties.author = const_cast<char *>(program.constData());
+    properties.comments = const_cast<char *>(program.constData());
+    workbook_set_properties(wb.get(), &properties);
     lxw_worksheet *ws = workbook_add_worksheet(wb.get(), sheet.name.toUtf8().constData());
     if (!ws)
         failed(path, QStringLiteral("nome de planilha inválido."));
@@ -100,7 +106,7 @@ void WriteXlsx(const QString &path, const Sheet &sheet)
             else if (const QString *s = std::get_if<QString>(&cell))
                 e = worksheet_write_string(ws, row, lxw_col_t(c), s->toUtf8().constData(), f);
             else if (const Formula *fm = std::get_if<Formula>(&cell))
-                e = worksheet_write_formula(ws, row, lxw_col_t(c), fm->text.toUtf8().constData(), f);
+                e = worksheet_write_formula_num(ws, row, lxw_col_t(c), fm->text.toUtf8().constData(), f, fm->result);
             else
                 e = worksheet_write_blank(ws, row, lxw_col_t(c), f);
             if (e != LXW_NO_ERROR)

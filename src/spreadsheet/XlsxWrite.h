@@ -10,7 +10,8 @@
 namespace tavo::sheet {
 
 struct Formula {
-    QString text;  // "=E2*G2"
+    QString text;       // "=E2*G2"
+    double result = 0;  // what it computes, stored beside it for programs that do not recalculate
 };
 
 using Cell = std::variant<std::monostate, double, QString, Formula>;
