@@ -1,4 +1,5 @@
 #include "SheetRead.h"
+#include "ZipMemory.h"
 
 #include "data/Cp1252.h"
 #include "data/Exceptions.h"
@@ -40,56 +41,11 @@ constexpr int kMaxDepth = 16;
 
 // ---------------------------------------------------------------- zip from memory
 
-// minizip opens paths through the C library, which cannot open every Windows name; the
-// workbook is read with Qt and handed over from memory.
-struct Memory {
-    const QByteArray *bytes;
-    qint64 pos = 0;
-};
-
-voidpf zOpen(voidpf opaque, const void *, int) { return opaque; }
-uLong zRead(voidpf, voidpf stream, void *buf, uLong size)
-{
-    auto *m = static_cast<Memory *>(stream);
-    const qint64 n = qMin<qint64>(qint64(size), m->bytes->size() - m->pos);
-    if (n <= 0)
-        return 0;
-    std::memcpy(buf, m->bytes->constData() + m->pos, size_t(n));
-    m->pos += n;
-    return uLong(n);
-}
-uLong zWrite(voidpf, voidpf, const void *, uLong) { return 0; }
-ZPOS64_T zTell(voidpf, voidpf stream) { return ZPOS64_T(static_cast<Memory *>(stream)->pos); }
-long zSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-{
-    auto *m = static_cast<Memory *>(stream);
-    qint64 base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        base = m->pos;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = m->bytes->size();
-    const qint64 to = base + qint64(offset);
-    if (to < 0 || to > m->bytes->size())
-        return -1;
-    m->pos = to;
-    return 0;
-}
-int zClose(voidpf, voidpf) { return 0; }
-int zError(voidpf, voidpf) { return 0; }
-
 class Zip {
 public:
-    Zip(const QByteArray &bytes, const QString &name) : m_memory{&bytes}, m_name(name)
+    Zip(const QByteArray &bytes, const QString &name) : m_memory{const_cast<QByteArray *>(&bytes)}, m_name(name)
     {
-        zlib_filefunc64_def io{};
-        io.zopen64_file = zOpen;
-        io.zread_file = zRead;
-        io.zwrite_file = zWrite;
-        io.ztell64_file = zTell;
-        io.zseek64_file = zSeek;
-        io.zclose_file = zClose;
-        io.zerror_file = zError;
-        io.opaque = &m_memory;
+        zlib_filefunc64_def io = ZipMemoryFunctions(m_memory);
         m_zip = unzOpen2_64("", &io);
         if (!m_zip)
             unreadable(name, QStringLiteral("não é uma planilha .xlsx (o arquivo não é um pacote zip)."));
@@ -131,7 +87,7 @@ public:
     const QString &name() const { return m_name; }
 
 private:
-    Memory m_memory;
+    ZipMemory m_memory;  // read only
     QString m_name;
     unzFile m_zip = nullptr;
 };

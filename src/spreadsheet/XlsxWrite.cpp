@@ -1,4 +1,5 @@
 #include "XlsxWrite.h"
+#include "ZipMemory.h"
 
 #include "data/Exceptions.h"
 
@@ -6,8 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <cstring>
 #include <memory>
 
 namespace tavo::sheet {
@@ -36,6 +40,55 @@ QByteArray libraryPath(const QString &path)
 }
 
 QString libraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+// The library names another product as the workbook's application (docProps/app.xml): the
+// package is copied entry by entry, unchanged and still compressed, with that entry written
+// anew. False when the package cannot be copied.
+bool nameThisProgram(QByteArray &package)
+{
+    ZipMemory in{&package};
+    zlib_filefunc64_def inIo = ZipMemoryFunctions(in);
+    unzFile from = unzOpen2_64("", &inIo);
+    if (!from)
+        return false;
+    QByteArray copy;
+    ZipMemory out{&copy, true};
+    zlib_filefunc64_def outIo = ZipMemoryFunctions(out);
+    zipFile to = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &outIo);
+    bool ok = to != nullptr;
+    for (int more = unzGoToFirstFile(from); ok && more == UNZ_OK; more = unzGoToNextFile(from)) {
+        unz_file_info64 info{};
+        char name[256];
+        ok = unzGetCurrentFileInfo64(from, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK;
+        zip_fileinfo zi{};
+        zi.dosDate = info.dosDate;
+        zi.internal_fa = info.internal_fa;
+        zi.external_fa = info.external_fa;
+        const bool app = std::strcmp(name, "docProps/app.xml") == 0;
+        int method = 0, level = 0;
+        ok = ok && unzOpenCurrentFile2(from, &method, &level, app ? 0 : 1) == UNZ_OK;
+        QByteArray data(qsizetype(app ? info.uncompressed_size : info.compressed_size), Qt::Uninitialized);
+        ok = ok && unzReadCurrentFile(from, data.data(), unsigned(data.size())) == int(data.size());
+        unzCloseCurrentFile(from);
+        if (!ok)
+            break;
+        if (app) {
+            data.replace("<Application>Microsoft Excel</Application>", "<Application>Quiravel</Application>");
+            ok = zipOpenNewFileInZip64(to, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK
+                 && zipWriteInFileInZip(to, data.constData(), unsigned(data.size())) == ZIP_OK && zipCloseFileInZip(to) == ZIP_OK;
+        } else {
+            ok = zipOpenNewFileInZip2_64(to, name, &zi, nullptr, 0, nullptr, 0, nullptr, method, level, 1, 0) == ZIP_OK
+                 && zipWriteInFileInZip(to, data.constData(), unsigned(data.size())) == ZIP_OK
+                 && zipCloseFileInZipRaw64(to, info.uncompressed_size, info.crc) == ZIP_OK;
+        }
+    }
+    unzClose(from);
+    if (to)
+        ok = zipClose(to, nullptr) == ZIP_OK && ok;
+    if (ok)
+        package = copy;
+    return ok;
+}
 
 } // namespace
 
@@ -144,6 +197,19 @@ void WriteXlsx(const QString &path, const Sheet &sheet)
     if (closed != LXW_NO_ERROR) {
         QFile::remove(aside);
         failed(path, libraryError(closed));
+    }
+    {
+        QFile written(aside);
+        QByteArray package;
+        if (written.open(QIODevice::ReadOnly))
+            package = written.readAll();
+        written.close();
+        if (package.isEmpty() || !nameThisProgram(package) || !written.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || written.write(package) != package.size() || !written.flush()) {
+            written.close();
+            QFile::remove(aside);
+            failed(path, QStringLiteral("a pasta não aceita o arquivo."));
+        }
     }
     QFile::remove(path);
     if (!QFile::rename(aside, path)) {

@@ -110,6 +110,8 @@ private slots:
         QVERIFY2(xml.contains("<f>E6*G6</f><v>88</v>"), xml.constData());
         const QByteArray core = sheet::ZipEntry(fixture::ReadAll(path), QStringLiteral("docProps/core.xml"), path);
         QVERIFY2(core.contains("<dc:creator>Quiravel</dc:creator>"), core.constData());
+        const QByteArray app = sheet::ZipEntry(fixture::ReadAll(path), QStringLiteral("docProps/app.xml"), path);
+        QVERIFY2(app.contains("<Application>Quiravel</Application>") && !app.contains("Microsoft"), app.constData());
         QVERIFY(xml.contains("state=\"frozen\""));
         QVERIFY(xml.contains("<sheetProtection"));
         QVERIFY(xml.contains("<dataValidation"));
