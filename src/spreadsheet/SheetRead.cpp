@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
-#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 #include <unzip.h>
@@ -34,10 +32,6 @@ namespace {
 constexpr qsizetype kMaxCellChars = 32767;
 // The sheet's XML is inflated as it is read; no part of a workbook is bigger than this.
 constexpr qint64 kMaxInflated = 512LL * 1024 * 1024;
-// Bytes between two '<' of the XML: one tag or one text, never near this in a real sheet, so
-// that no token the XML reader holds can be big.
-constexpr qint64 kMaxToken = 1024 * 1024;
-constexpr int kMaxDepth = 16;
 
 // ---------------------------------------------------------------- zip from memory
 
@@ -92,58 +86,139 @@ private:
     unzFile m_zip = nullptr;
 };
 
-// One entry inflated as it is read, for the XML reader: never held whole.
-class EntryDevice : public QIODevice {
+// One entry inflated as it is read and handed over in pieces of whole elements: the part up to
+// its list's element (<sheetData>, <sst>) is skipped, then each piece ends after the close tag
+// of an item of the list (</row>, </si>) and is parsed alone, so that neither the entry nor
+// its document is ever held whole. An item bigger than a piece may be is refused.
+class EntryPieces {
 public:
-    EntryDevice(Zip &zip, const QString &path) : m_zip(zip)
+    EntryPieces(Zip &zip, const QString &path, const char *list, const char *item) : m_zip(zip), m_list(list), m_item(item)
     {
         if (!zip.locate(path) || unzOpenCurrentFile(zip.handle()) != UNZ_OK)
             unreadable(zip.name(), QStringLiteral("pacote zip danificado."));
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    ~EntryDevice() override { unzCloseCurrentFile(m_zip.handle()); }
-    bool isSequential() const override { return true; }
-    // Why the reading stopped short, if it did.
-    void check() const
-    {
-        if (m_tooBig)
-            tooBig(m_zip.name());
-        if (m_damaged)
-            unreadable(m_zip.name(), QStringLiteral("pacote zip danificado."));
-    }
+    ~EntryPieces() { unzCloseCurrentFile(m_zip.handle()); }
+    EntryPieces(const EntryPieces &) = delete;
+    EntryPieces &operator=(const EntryPieces &) = delete;
 
-protected:
-    qint64 readData(char *data, qint64 max) override
+    // Calls `piece(document)` for each piece, in order.
+    template <typename Piece>
+    void read(Piece &&piece)
     {
-        if (m_tooBig || m_damaged)
-            return -1;
-        const int n = unzReadCurrentFile(m_zip.handle(), data, unsigned(qMin<qint64>(max, 64 * 1024)));
-        if (n < 0) {
-            m_damaged = true;
-            return -1;
+        bool inList = false, atEnd = false;
+        while (!atEnd) {
+            atEnd = !inflate();
+            if (!inList) {
+                const qsizetype open = openTagEnd();
+                if (open == -2)
+                    return;  // an empty list
+                if (open < 0) {
+                    if (m_buffer.size() > kMaxPiece)
+                        tooBig(m_zip.name());
+                    continue;
+                }
+                m_buffer.remove(0, open);
+                inList = true;
+            }
+            qsizetype cut = atEnd ? listEnd() : lastItemEnd();
+            if (cut < 0) {
+                if (atEnd)
+                    unreadable(m_zip.name(), QStringLiteral("a parte %1 está incompleta.").arg(QString::fromLatin1(m_list)));
+                if (m_buffer.size() > kMaxPiece)
+                    tooBig(m_zip.name());
+                continue;
+            }
+            if (cut == 0 && !atEnd)
+                continue;
+            pugi::xml_document doc;
+            const pugi::xml_parse_result parsed =
+                doc.load_buffer_inplace(m_buffer.data(), size_t(cut), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+            if (!parsed)
+                unreadable(m_zip.name(), QStringLiteral("a parte %1 não é XML válido.").arg(QString::fromLatin1(m_list)));
+            piece(static_cast<const pugi::xml_node &>(doc));
+            m_buffer.remove(0, cut);
         }
-        m_total += n;
-        const char *first = static_cast<const char *>(std::memchr(data, '<', size_t(n)));
-        if (!first) {
-            m_sinceTag += n;
-        } else {
-            if (m_sinceTag + (first - data) > kMaxToken)
-                m_tooBig = true;
-            const char *last = first;
-            for (const char *p = first; (p = static_cast<const char *>(std::memchr(p + 1, '<', size_t(data + n - p - 1))));)
-                last = p;
-            m_sinceTag = data + n - last - 1;
-        }
-        if (m_sinceTag > kMaxToken || m_total > kMaxInflated)
-            m_tooBig = true;
-        return m_tooBig ? -1 : n;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // Appends the next inflated bytes; false at the end of the entry.
+    bool inflate()
+    {
+        constexpr int kStep = 256 * 1024;
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + kStep);
+        const int n = unzReadCurrentFile(m_zip.handle(), m_buffer.data() + had, kStep);
+        if (n < 0)
+            unreadable(m_zip.name(), QStringLiteral("pacote zip danificado."));
+        m_buffer.resize(had + n);
+        m_total += n;
+        if (m_total > kMaxInflated)
+            tooBig(m_zip.name());
+        return n > 0;
+    }
+
+    // Where a tag named `name` (any prefix) starts at `at`, after its "<" or "</": the index
+    // after the name, or -1.
+    qsizetype nameAt(qsizetype at, const char *name) const
+    {
+        qsizetype i = at;
+        const qsizetype size = m_buffer.size();
+        while (i < size && m_buffer[i] != ':' && m_buffer[i] != '>' && m_buffer[i] != ' ' && m_buffer[i] != '/' && m_buffer[i] != '\t'
+               && m_buffer[i] != '\n' && m_buffer[i] != '\r')
+            ++i;
+        const qsizetype start = i < size && m_buffer[i] == ':' ? i + 1 : at;
+        const qsizetype len = qsizetype(std::strlen(name));
+        if (start + len > size || std::memcmp(m_buffer.constData() + start, name, size_t(len)) != 0)
+            return -1;
+        const qsizetype end = start + len;
+        if (end < size && m_buffer[end] != '>' && m_buffer[end] != '/' && m_buffer[end] != ' ' && m_buffer[end] != '\t'
+            && m_buffer[end] != '\n' && m_buffer[end] != '\r')
+            return -1;
+        return end;
+    }
+
+    // After the list's open tag: the index past its ">"; -2 when it is empty ("<sheetData/>");
+    // -1 when not read yet.
+    qsizetype openTagEnd() const
+    {
+        for (qsizetype lt = m_buffer.indexOf('<'); lt >= 0; lt = m_buffer.indexOf('<', lt + 1)) {
+            const qsizetype end = nameAt(lt + 1, m_list);
+            if (end < 0)
+                continue;
+            const qsizetype gt = m_buffer.indexOf('>', end);
+            if (gt < 0)
+                return -1;
+            return m_buffer[gt - 1] == '/' ? -2 : gt + 1;
+        }
+        return -1;
+    }
+
+    // Past the last "</item>" in the buffer; -1 when there is none.
+    qsizetype lastItemEnd() const
+    {
+        for (qsizetype lt = m_buffer.lastIndexOf("</"); lt >= 0; lt = lt > 0 ? m_buffer.lastIndexOf("</", lt - 1) : -1) {
+            const qsizetype end = nameAt(lt + 2, m_item);
+            if (end >= 0 && end < m_buffer.size() && m_buffer[end] == '>')
+                return end + 1;
+        }
+        return -1;
+    }
+
+    // Where the list's close tag starts; -1 when it is not there.
+    qsizetype listEnd() const
+    {
+        for (qsizetype lt = m_buffer.lastIndexOf("</"); lt >= 0; lt = lt > 0 ? m_buffer.lastIndexOf("</", lt - 1) : -1)
+            if (nameAt(lt + 2, m_list) >= 0)
+                return lt;
+        return -1;
+    }
+
+    // A piece: a row of 16,384 cells with text is well under this.
+    static constexpr qsizetype kMaxPiece = 8 * 1024 * 1024;
     Zip &m_zip;
-    qint64 m_total = 0, m_sinceTag = 0;
-    bool m_tooBig = false, m_damaged = false;
+    const char *m_list, *m_item;
+    QByteArray m_buffer;
+    qint64 m_total = 0;
 };
 
 // What a table keeps, and its cost, charged before it is taken.
@@ -257,13 +332,13 @@ pugi::xml_node child(const pugi::xml_node &n, const char *name)
 }
 
 // "BC12" -> column 54 (0-based); -1 when not a reference.
-int columnOf(QStringView ref)
+int columnOf(const char *ref)
 {
     int col = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && col <= 16384; ++i)
-        col = col * 26 + (ref[i].unicode() - u'A' + 1);
-    if (i == 0 || col > 16384)
+    const char *p = ref;
+    for (; *p >= 'A' && *p <= 'Z' && col <= 16384; ++p)
+        col = col * 26 + (*p - 'A' + 1);
+    if (p == ref || col > 16384)
         return -1;
     return col - 1;
 }
@@ -298,77 +373,49 @@ QString firstSheetPath(Zip &zip, const QString &name)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-// Walks the elements of a streamed part: `start(depth, name, attributes)` says whether the
-// element's text is wanted, `text` hears it, `end(depth, name)` its end.
-template <typename Start, typename Text, typename End>
-void walkXml(Zip &zip, const QString &path, const char *part, Start &&start, Text &&text, End &&end)
+// The text of a string item: plain <t>, or the runs of rich text; phonetic hints left out.
+// False when it is longer than a cell may be.
+bool itemText(const pugi::xml_node &si, QString &out)
 {
-    EntryDevice device(zip, path);
-    QXmlStreamReader xml(&device);
-    int depth = 0;
-    QVector<bool> wanted;  // per open element
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
-                unreadable(zip.name(), QStringLiteral("a parte %1 tem elementos aninhados demais.").arg(QString::fromLatin1(part)));
-            wanted.append(start(depth, xml.name(), xml.attributes()));
-            break;
-        case QXmlStreamReader::Characters:
-            if (!wanted.isEmpty() && wanted.last())
-                text(xml.text());
-            break;
-        case QXmlStreamReader::EndElement:
-            end(depth, xml.name());
-            wanted.removeLast();
-            --depth;
-            break;
-        default:
-            break;
-        }
+    out.clear();
+    auto add = [&out](const pugi::xml_node &t) {
+        const char *text = t.text().get();
+        const qsizetype bytes = qsizetype(std::strlen(text));
+        if (out.size() + bytes / 4 > kMaxCellChars)  // at least a character every 4 bytes
+            return false;
+        out += QString::fromUtf8(text, bytes);
+        return out.size() <= kMaxCellChars;
+    };
+    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+        const char *n = localName(c);
+        if (std::strcmp(n, "t") == 0 && !add(c))
+            return false;
+        if (std::strcmp(n, "r") == 0 && !add(child(c, "t")))
+            return false;
     }
-    device.check();
-    if (xml.hasError())
-        unreadable(zip.name(), QStringLiteral("a parte %1 não é XML válido.").arg(QString::fromLatin1(part)));
+    return true;
 }
 
-// The shared strings: plain <t>, or the runs of rich text; phonetic hints left out.
+// A text too long for a cell, in the shared strings: a cell that names it is refused.
+const QString kOverlong = QStringLiteral("\x01");
+
 QVector<QString> readSharedStrings(Zip &zip, Builder &kept)
 {
     QVector<QString> shared;
     const QString path = QStringLiteral("xl/sharedStrings.xml");
     if (!zip.locate(path))
         return shared;
+    EntryPieces pieces(zip, path, "sst", "si");
     QString item;
-    bool inRun = false, overlong = false;
-    walkXml(
-        zip, path, "xl/sharedStrings.xml",
-        [&](int depth, QStringView name, const QXmlStreamAttributes &) {
-            if (depth == 2 && name == u"si") {
-                item.truncate(0);
-                overlong = false;
-            }
-            if (depth == 3)
-                inRun = name == u"r";
-            return (depth == 3 && name == u"t") || (depth == 4 && inRun && name == u"t");
-        },
-        [&](QStringView t) {
-            if (item.size() + t.size() > kMaxCellChars)
-                overlong = true;
-            else
-                item += t;
-        },
-        [&](int depth, QStringView name) {
-            if (depth == 2 && name == u"si") {
-                // An overlong text stays out; a cell that names it is refused.
-                if (overlong)
-                    item = QStringLiteral("\x01");
-                const QString exact = QStringView(item).toString();
-                kept.charge(2 * qint64(sizeof(QString)) + Builder::textCost(exact));
-                shared.append(exact);
-                item.truncate(0);
-            }
-        });
+    pieces.read([&](const pugi::xml_node &piece) {
+        for (pugi::xml_node si = piece.first_child(); si; si = si.next_sibling()) {
+            if (std::strcmp(localName(si), "si") != 0)
+                continue;
+            const QString text = itemText(si, item) ? item : kOverlong;
+            kept.charge(2 * qint64(sizeof(QString)) + Builder::textCost(text));
+            shared.append(QStringView(text).toString());
+        }
+    });
     return shared;
 }
 
@@ -401,87 +448,70 @@ Table ReadXlsx(const QByteArray &bytes, const QString &name, const ReadLimits &l
         unreadable(name, QStringLiteral("a planilha não tem folhas."));
 
     // Row numbers may skip empty rows; lines stay true to the sheet.
-    int line = 0, next = 0, col = -1;
-    bool inSheetData = false, inCell = false, inInline = false, inRun = false;
-    QString type, value, inlineText, ref;
-    auto cellError = [&](const QString &why) { unreadable(name, why.arg(ref)); };
-    walkXml(
-        zip, sheetPath, "da folha",
-        [&](int depth, QStringView n, const QXmlStreamAttributes &a) {
-            if (depth == 2)
-                inSheetData = n == u"sheetData";
-            if (!inSheetData)
-                return false;
-            if (depth == 3 && n == u"row") {
-                const QStringView r = a.value(QLatin1String("r"));
-                bool ok = true;
-                const int number = r.isEmpty() ? line + 1 : r.toInt(&ok);
-                if (!ok || number <= line || number > 1048576)
-                    unreadable(name, QStringLiteral("linhas fora de ordem na folha."));
-                line = number;
-                next = 0;
-            } else if (depth == 4 && n == u"c") {
-                ref = a.value(QLatin1String("r")).toString();
-                col = ref.isEmpty() ? next : columnOf(ref);
-                if (ref.isEmpty() && col >= 16384)
+    int line = 0;
+    QString text;
+    auto tooLong = [&](const char *ref) {
+        kept.refuseRow(line, QStringLiteral("a célula %1 tem mais de %2 caracteres.").arg(QString::fromUtf8(ref)).arg(kMaxCellChars));
+    };
+    EntryPieces pieces(zip, sheetPath, "sheetData", "row");
+    pieces.read([&](const pugi::xml_node &piece) {
+        for (pugi::xml_node row = piece.first_child(); row; row = row.next_sibling()) {
+            if (std::strcmp(localName(row), "row") != 0)
+                continue;
+            const int number = row.attribute("r").as_int(line + 1);
+            if (number <= line || number > 1048576)
+                unreadable(name, QStringLiteral("linhas fora de ordem na folha."));
+            line = number;
+            int next = 0;
+            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+                if (std::strcmp(localName(c), "c") != 0)
+                    continue;
+                const char *ref = c.attribute("r").value();
+                const int col = *ref ? columnOf(ref) : next;
+                if (!*ref && col >= 16384)
                     unreadable(name, QStringLiteral("mais de 16384 colunas na linha %1.").arg(line));
                 if (col < 0)
-                    cellError(QStringLiteral("referência de célula inválida '%1'."));
+                    unreadable(name, QStringLiteral("referência de célula inválida '%1'.").arg(QString::fromUtf8(ref)));
                 next = col + 1;
-                inCell = kept.keeps(col);
-                type = a.value(QLatin1String("t")).toString();
-                value.clear();
-                inlineText.clear();
-            } else if (depth == 5 && inCell) {
-                inInline = n == u"is";
-                return n == u"v";
-            } else if (depth == 6 && inInline) {
-                inRun = n == u"r";
-                return n == u"t";
-            } else if (depth == 7 && inRun) {
-                return n == u"t";
+                if (!kept.keeps(col))
+                    continue;
+                const char *type = c.attribute("t").value();
+                const char *value = child(c, "v").text().get();
+                if (std::strcmp(type, "inlineStr") == 0) {
+                    if (itemText(child(c, "is"), text))
+                        kept.add(col, text, false);
+                    else
+                        tooLong(ref);
+                    continue;
+                }
+                if (std::strlen(value) > size_t(4 * kMaxCellChars)) {
+                    tooLong(ref);
+                    continue;
+                }
+                const QString v = QString::fromUtf8(value);
+                if (std::strcmp(type, "s") == 0) {
+                    bool ok = false;
+                    const int index = v.trimmed().toInt(&ok);
+                    if (!ok || index < 0 || index >= shared.size())
+                        unreadable(name, QStringLiteral("texto compartilhado inexistente na célula %1.").arg(QString::fromUtf8(ref)));
+                    if (shared[index] == kOverlong)
+                        tooLong(ref);
+                    else
+                        kept.add(col, shared[index], false);
+                } else if (std::strcmp(type, "b") == 0) {
+                    // As a spreadsheet in Portuguese shows it: never the number it is stored as.
+                    const QString b = v.trimmed();
+                    kept.add(col, b == u"1" ? QStringLiteral("VERDADEIRO") : b == u"0" ? QStringLiteral("FALSO") : b, false);
+                } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0) {
+                    kept.add(col, v, false);
+                } else {
+                    const QString n = v.trimmed();
+                    kept.add(col, n, !n.isEmpty());
+                }
             }
-            return false;
-        },
-        [&](QStringView t) {
-            QString &to = inInline ? inlineText : value;
-            if (to.size() + t.size() > kMaxCellChars)
-                kept.refuseRow(line, QStringLiteral("a célula %1 tem mais de %2 caracteres.").arg(ref).arg(kMaxCellChars));
-            else
-                to += t;
-        },
-        [&](int depth, QStringView n) {
-            if (depth == 5)
-                inInline = false;
-            if (depth == 6)
-                inRun = false;
-            if (depth == 3 && inSheetData && n == u"row")
-                kept.endRow(line);
-            if (depth != 4 || !inCell || n != u"c")
-                return;
-            inCell = false;
-            if (type == u"s") {
-                bool ok = false;
-                const int index = value.trimmed().toInt(&ok);
-                if (!ok || index < 0 || index >= shared.size())
-                    cellError(QStringLiteral("texto compartilhado inexistente na célula %1."));
-                if (shared[index] == QLatin1String("\x01"))
-                    kept.refuseRow(line, QStringLiteral("a célula %1 tem mais de %2 caracteres.").arg(ref).arg(kMaxCellChars));
-                else
-                    kept.add(col, shared[index], false);
-            } else if (type == u"inlineStr") {
-                kept.add(col, inlineText, false);
-            } else if (type == u"b") {
-                // As a spreadsheet in Portuguese shows it: never the number it is stored as.
-                const QString v = value.trimmed();
-                kept.add(col, v == u"1" ? QStringLiteral("VERDADEIRO") : v == u"0" ? QStringLiteral("FALSO") : v, false);
-            } else if (type == u"str" || type == u"e" || type == u"d") {
-                kept.add(col, value, false);
-            } else {
-                const QString v = value.trimmed();
-                kept.add(col, v, !v.isEmpty());
-            }
-        });
+            kept.endRow(line);
+        }
+    });
     return table;
 }
 

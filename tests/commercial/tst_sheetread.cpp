@@ -101,12 +101,8 @@ private slots:
             unnumbered += "<c/>";
         unnumbered += "</row>";
         QTest::newRow("one row of empty cells past the last column") << unnumbered << QStringLiteral("mais de 16384 colunas");
-        QTest::newRow("a value of 2 MB") << ("<row r=\"2\"><c r=\"A2\"><v>" + QByteArray(2 << 20, '7') + "</v></c></row>")
-                                         << QStringLiteral("planilha grande demais");
-        QByteArray deep = "<row r=\"2\"><c r=\"A2\">";
-        for (int d = 0; d < 100000; ++d)
-            deep += "<x>";
-        QTest::newRow("deep nesting") << deep << QStringLiteral("aninhados demais");
+        QTest::newRow("a row of 10 MB") << ("<row r=\"2\"><c r=\"A2\"><v>" + QByteArray(10 << 20, '7') + "</v></c></row>")
+                                        << QStringLiteral("planilha grande demais");
         QByteArray many;
         for (int r = 2; r < 1100; ++r)
             many += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
@@ -119,6 +115,24 @@ private slots:
         Items s;
         const QString message = refusal([&] { s.xlsx(rows); });
         QVERIFY2(message.contains(reason), qPrintable(message));
+    }
+
+    // Read, not refused: a value longer than a cell refuses its row; deep nesting in a cell is
+    // no cell's text.
+    void oddCellsRefuseTheirRowOrNothing()
+    {
+        Items s;
+        QByteArray deep;
+        for (int d = 0; d < 100000; ++d)
+            deep += "<x>";
+        for (int d = 0; d < 100000; ++d)
+            deep += "</x>";
+        const ImportPlan plan = s.plan(s.xlsx("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>1</v></c><c r=\"C2\"><v>" + QByteArray(200000, '7')
+                                              + "</v></c></row><row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c><c r=\"C3\">" + deep
+                                              + "<v>4</v></c></row>"));
+        QCOMPARE(plan.refused.size(), 1);
+        QCOMPARE(plan.refused[0].reason, QStringLiteral("a célula C2 tem mais de 32767 caracteres."));
+        QCOMPARE(prices(plan), QList<double>{4});
     }
 
     // Empty cells in every column of the header row cost nothing.
