@@ -151,7 +151,6 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
     layout->addWidget(buttons);
     fill();
     m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_list->header()->resizeSection(2, 260);
     m_list->header()->resizeSection(3, 240);
     resize(960, m_asked ? 600 : 520);
 }
@@ -212,6 +211,11 @@ void PriceImportDialog::fill()
     const int lineWidth = 2 * m_list->indentation() + fm.horizontalAdvance(QString::number(qMax(widestLine, 1))) + margin;
     const int titleWidth = m_list->header()->fontMetrics().horizontalAdvance(m_list->headerItem()->text(0)) + margin + 12;
     m_list->header()->resizeSection(0, qMax(lineWidth, titleWidth));
+    // Room for a price flagged above its maximum, within reason.
+    int widestPrice = 0;
+    for (int i = 0; i < changes->childCount(); ++i)
+        widestPrice = qMax(widestPrice, fm.horizontalAdvance(changes->child(i)->text(2)));
+    m_list->header()->resizeSection(2, qBound(260, widestPrice + margin, 460));
 
     QString summary = QStringLiteral("Planilha \"%1\": %2 itens a alterar, %3 linhas recusadas.")
                           .arg(m_sourceName)
