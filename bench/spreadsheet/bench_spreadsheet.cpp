@@ -6,7 +6,8 @@
 //   Peak/...                  the peak of heap added while a sheet is read and planned
 //                             (ReadTable and PlanPriceImport), for the 10,000-row sheets and
 //                             for hostile ones: 20,000 rows with a cell in column XFD, one row
-//                             of 400 MB of empty cells, a 50 MB csv; refused ones say so
+//                             of 400 MB of empty cells, a 50 MB csv, shared strings of 5,000,000
+//                             empty texts; refused ones say so
 // --items=N (default 10000), --dir=PATH for the files (default: the current folder).
 #include "../data/HeapCount.h"
 #include "GenPacket.h"
@@ -132,7 +133,8 @@ BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 
 // A workbook of one sheet written entry by entry; `sheetData` streams the rows in pieces.
-void writeWorkbook(const QString &path, const std::function<void(const std::function<void(const QByteArray &)> &)> &sheetData)
+void writeWorkbook(const QString &path, const std::function<void(const std::function<void(const QByteArray &)> &)> &sheetData,
+                   int emptySharedStrings = 0)
 {
     zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     auto entry = [&](const char *name, const QByteArray &data) {
@@ -143,6 +145,13 @@ void writeWorkbook(const QString &path, const std::function<void(const std::func
     };
     entry("[Content_Types].xml", "<Types/>");
     entry("xl/workbook.xml", "<workbook><sheets><sheet name=\"P\" sheetId=\"1\"/></sheets></workbook>");
+    if (emptySharedStrings > 0) {
+        QByteArray sst = "<sst>";
+        sst.reserve(emptySharedStrings * 14 + 16);
+        for (int i = 0; i < emptySharedStrings; ++i)
+            sst += "<si><t/></si>";
+        entry("xl/sharedStrings.xml", sst + "</sst>");
+    }
     zip_fileinfo info{};
     zipOpenNewFileInZip64(z, "xl/worksheets/sheet1.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
     auto put = [&](const QByteArray &b) { zipWriteInFileInZip(z, b.constData(), unsigned(b.size())); };
@@ -207,6 +216,10 @@ void BM_Peak(benchmark::State &state)
                 f.write(line.chopped(1) + note + "\r\n");
         break;
     }
+    case 5:  // shared strings of 5,000,000 empty texts
+        path = folder.dir.filePath(QStringLiteral("sst.xlsx"));
+        writeWorkbook(path, [](const auto &) {}, 5000000);
+        break;
     }
     const qint64 fileSize = QFileInfo(path).size();
     double peakMb = 0, ms = 0;
@@ -230,7 +243,7 @@ void BM_Peak(benchmark::State &state)
     state.counters["ms"] = ms;
     state.SetLabel(outcome.toStdString());
 }
-BENCHMARK(BM_Peak)->DenseRange(0, 4)->ArgName("sheet")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Peak)->DenseRange(0, 5)->ArgName("sheet")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
