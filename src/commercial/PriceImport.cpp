@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QLocale>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -113,6 +112,8 @@ QChar DecimalSignOf(const QStringList &texts)
             ++digits;
         if (digits != 3)
             return sign;  // "12,5", "10.00": no group of three after it
+        if (!IsAmbiguousPrice(t))
+            return sign;  // "0.500", "12345.678": no thousands before it
     }
     return QChar();
 }
@@ -127,7 +128,7 @@ bool IsAmbiguousPrice(const QString &input)
     if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212)))
         t = t.mid(1);
     const qsizetype at = t.size() - 4;
-    if (at < 1 || at > 3 || (t.at(at) != QLatin1Char('.') && t.at(at) != QLatin1Char(',')))
+    if (at < 1 || at > 3 || t.at(0) == QLatin1Char('0') || (t.at(at) != QLatin1Char('.') && t.at(at) != QLatin1Char(',')))
         return false;
     for (qsizetype i = 0; i < t.size(); ++i)
         if (i != at && !t.at(i).isDigit())

@@ -264,6 +264,8 @@ private slots:
         QTest::newRow("two decimals") << QStringList{"12.50"} << QChar(u'.');
         QTest::newRow("repeated sign groups") << QStringList{"1.234.567"} << QChar(u',');
         QTest::newRow("groups of three only: nothing tells") << QStringList{"1.234", "5"} << QChar();
+        QTest::newRow("no thousands before the sign") << QStringList{"1.234", "0.500"} << QChar(u'.');
+        QTest::newRow("more than three digits before it") << QStringList{"12345,678"} << QChar(u',');
     }
     void decimalSignOfAColumn()
     {
