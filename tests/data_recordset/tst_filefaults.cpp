@@ -313,31 +313,43 @@ private slots:
         QCOMPARE(bytesOf(f.path(files::Comercial)), before);
     }
 
-    // Whatever the program accepts it can price in full, write and open again: the largest file
-    // it accepts (of items whose descriptions fill their 2,000 characters, so that the test needs
-    // little memory), every item given a price and a 200-character brand, the first the supplier's
-    // header. About 320 MB on disk; 1 s and 220 MB of memory on the machine it was written on.
-    void theLargestAcceptedProposalPricedInFullOpensAgain()
+    // Whatever the program accepts it can price in full, write and open again: every item given a
+    // price and a 200-character brand, the first the supplier's header. The largest file it accepts
+    // is made of items whose descriptions fill their 2,000 characters, so that the test needs little
+    // memory: about 320 MB on disk, and 1 s and 220 MB of memory on the machine it was written on;
+    // the 100,000 items (157 MB priced in full) 2 s and 550 MB.
+    void aProposalPricedInFullOpensAgain_data()
     {
+        QTest::addColumn<int>("items");  // 0: as many as the program accepts
+        QTest::addColumn<int>("descriptionLength");
+        QTest::newRow("100,000 items, 73 MB") << 100000 << 300;
+        QTest::newRow("the largest accepted") << 0 << 1990;
+    }
+    void aProposalPricedInFullOpensAgain()
+    {
+        QFETCH(int, items);
+        QFETCH(int, descriptionLength);
         QElapsedTimer clock;
         clock.start();
         Folder f;
         const QString path = f.path(files::Comercial);
-        const QString description = QString(1990, QChar(u'ç'));
-        // Every row the same length: the size of the file grows by one row's bytes an item.
-        WritePacketFile(path, bodyPacket(1000, description));
-        const qint64 s1000 = QFileInfo(path).size();
-        WritePacketFile(path, bodyPacket(2000, description));
-        const qint64 rowBytes = (QFileInfo(path).size() - s1000) / 1000;
-        const qint64 headBytes = s1000 - 1000 * rowBytes;
-        // As the reader counts a row: its bytes and a line end.
-        auto priced = [&](qint64 n) { return SizePricedInFull(headBytes + n * rowBytes, n, n * (rowBytes + 1)); };
-        qint64 n = (MaxPacketFileSize - headBytes) / (2 * rowBytes + PricedRowGrowth);
-        while (priced(n) > MaxPacketFileSize)
-            --n;
-        while (priced(n + 1) <= MaxPacketFileSize)
-            ++n;
-        QVERIFY(priced(n) <= MaxPacketFileSize && priced(n + 1) > MaxPacketFileSize);
+        const QString description = QString(descriptionLength, QChar(u'ç'));
+        qint64 n = items;
+        if (!n) {
+            // Every row the same length: the size of the file grows by one row's bytes an item.
+            WritePacketFile(path, bodyPacket(1000, description));
+            const qint64 s1000 = QFileInfo(path).size();
+            WritePacketFile(path, bodyPacket(2000, description));
+            const qint64 rowBytes = (QFileInfo(path).size() - s1000) / 1000;
+            const qint64 headBytes = s1000 - 1000 * rowBytes;
+            // As the reader counts a row: its bytes and a line end.
+            auto priced = [&](qint64 k) { return SizePricedInFull(headBytes + k * rowBytes, k, k * (rowBytes + 1)); };
+            n = (MaxPacketFileSize - headBytes) / (2 * rowBytes + PricedRowGrowth);
+            while (priced(n) > MaxPacketFileSize)
+                --n;
+            while (priced(n + 1) <= MaxPacketFileSize)
+                ++n;
+        }
         WritePacketFile(path, bodyPacket(int(n), description));
 
         RecordSet set(QStringLiteral("QComercial"), ComercialFields());
