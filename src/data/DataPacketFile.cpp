@@ -8,7 +8,6 @@
 #include "SafeFile.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,7 +53,7 @@ Stamp stampOf(QFile &file, const QString &path)
     QFileInfo info(path);
     info.setCaching(false);
     s.size = info.size();
-    s.modified = info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch();
+    s.modified = info.lastModified().toMSecsSinceEpoch();
 #else
     struct stat open, named;
     if (::fstat(file.handle(), &open) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
