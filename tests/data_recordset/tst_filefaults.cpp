@@ -209,18 +209,19 @@ private slots:
         QVERIFY(p.HasUnwrittenChanges());
     }
 
-    // One save as strace -f -e trace=openat,write,fdatasync,fsync,rename,close,link,unlink shows it
-    // (Comercial.xml alone, descriptors and sizes of this run):
+    // One file's write as strace -f -e trace=openat,write,fdatasync,fsync,rename,close,link,unlink
+    // shows it (this test; descriptors and sizes of one run):
+    //   unlink(".../bkpComercial.xml") = -1 ENOENT
     //   link(".../Comercial.xml", ".../bkpComercial.xml") = 0
     //   unlink(".../Comercial.xml.quiravel-tmp") = -1 ENOENT
-    //   openat(AT_FDCWD, ".../Comercial.xml.quiravel-tmp", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0666) = 5
-    //   write(5, "<?xml version=\"1.0\" standalone=\"yes\"?>..."..., 2279) = 2279
-    //   fdatasync(5) = 0
-    //   close(5) = 0
+    //   openat(AT_FDCWD, ".../Comercial.xml.quiravel-tmp", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0666) = 4
+    //   write(4, "<?xml version=\"1.0\" standalone=\""..., 2248) = 2248
+    //   fdatasync(4) = 0
+    //   close(4) = 0
     //   rename(".../Comercial.xml.quiravel-tmp", ".../Comercial.xml") = 0
-    //   openat(AT_FDCWD, "...", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 5
-    //   fsync(5) = 0
-    //   close(5) = 0
+    //   openat(AT_FDCWD, "...", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 4
+    //   fsync(4) = 0
+    //   close(4) = 0
     //   unlink(".../bkpComercial.xml") = 0
     void theFolderIsFlushedAfterEachRename()
     {
