@@ -417,9 +417,17 @@ void RemoveWriteAsideLeftovers(const QString &folder, const QStringList &names)
 {
     const QDir dir(folder);
     for (const QString &name : names) {
-        const QFileInfo leftover(dir.filePath(WriteAsideName(name)));
-        if (leftover.isFile() && !leftover.isSymLink())
-            QFile::remove(leftover.filePath());
+        QStringList asides{dir.filePath(WriteAsideName(name))};
+        // A file written through its link was written aside beside its target.
+        bool dangling = false;
+        const QString target = linkTarget(dir.filePath(name), dangling);
+        if (!dangling && target != dir.filePath(name))
+            asides << QDir(QFileInfo(target).absolutePath()).filePath(WriteAsideName(QFileInfo(target).fileName()));
+        for (const QString &aside : std::as_const(asides)) {
+            const QFileInfo leftover(aside);
+            if (leftover.isFile() && !leftover.isSymLink())
+                QFile::remove(leftover.filePath());
+        }
     }
 }
 

@@ -183,6 +183,14 @@ private slots:
                  QStringList{QStringLiteral("Comercial 2026.xml")});
         // The rename went into the target's folder, and that folder was flushed.
         QCOMPARE(testing::FoldersFlushed().last(), QFileInfo(target).canonicalPath());
+        // What a save killed half-way leaves beside the target is removed at the next opening.
+        const QString leftover = WriteAsideName(target);
+        QFile half(leftover);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.close();
+        Proposal(f.path(QStringLiteral("proposta"))).RemoveLeftovers();
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(target));
     }
 
     // A link whose target is gone: refused, naming both; the link is not replaced by a file.
