@@ -574,13 +574,15 @@ private slots:
     // Each cause in the supplier's words, naming the file; the backup stays as after any failure.
     void aFailedWriteSaysWhatToDo_data()
     {
-        QTest::addColumn<int>("cause");  // 0 read-only file, 1 folder refused
+        QTest::addColumn<int>("cause");  // 0 read-only file, else the system's error at the write
         QTest::addColumn<QString>("text");
         QTest::newRow("read-only file") << 0 << QStringLiteral("o arquivo é somente leitura. Desmarque \"Somente leitura\"");
 #ifdef Q_OS_WIN
-        QTest::newRow("folder refused") << int(ERROR_WRITE_PROTECT) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("folder refused") << int(ERROR_ACCESS_DENIED) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("read-only disk") << int(ERROR_WRITE_PROTECT) << QStringLiteral("a unidade da pasta");
 #else
         QTest::newRow("folder refused") << int(EACCES) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("read-only disk") << int(EROFS) << QStringLiteral("a unidade da pasta");
 #endif
     }
     void aFailedWriteSaysWhatToDo()

@@ -163,7 +163,10 @@ private slots:
         QTest::newRow("rewritten in place, same size") << 0;
         QTest::newRow("cut short") << 1;
         QTest::newRow("grown") << 2;
+#ifndef Q_OS_WIN
+        // Windows lets no one replace a file that is open for reading.
         QTest::newRow("replaced by a rename") << 3;
+#endif
     }
     void aFileThatChangesWhileItIsReadIsRefused()
     {

@@ -384,8 +384,12 @@ private slots:
                 QSKIP("no symbolic link here");
         }
         Proposal p(folder);
-        p.LoadFile(*p.QComercial, files::Comercial);
-        setPrice(*p.QComercial, 6.5);
+        try {
+            p.LoadFile(*p.QComercial, files::Comercial);
+            setPrice(*p.QComercial, 6.5);
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
         QVERIFY(GetFileAttributesW(native(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
         QCOMPARE(priceOfFirstItem(real.path(files::Comercial)), 6.5);
         QCOMPARE(priceOfFirstItem(folder + QStringLiteral("/") + files::Comercial), 6.5);
