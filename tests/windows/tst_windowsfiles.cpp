@@ -382,6 +382,9 @@ private slots:
             if (!CreateSymbolicLinkW(native(link).c_str(), native(real.path(files::Comercial)).c_str(),
                                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
                 QSKIP("no symbolic link here");
+            // Wine 8 makes the link and then cannot open a file through it.
+            if (QFile probe(link); !probe.open(QIODevice::ReadOnly))
+                QSKIP("a symbolic link that cannot be read through");
         }
         Proposal p(folder);
         try {
