@@ -670,15 +670,24 @@ void RowReader::letGoOfBytes()
     }
 }
 
-// A file the program could not write back once every item has its price is refused now, before the
-// supplier types them.
+// A file as the body hands it (no change log yet) that the program could not write back once every
+// item has its price is refused now, before the supplier types them. A file with a change log is
+// one the program has written already, within the limits the writer keeps.
 void checkPricedInFull(const PacketHead &h, qint64 fileSize, const QString &source)
 {
+    if (!h.packet.changeLog.isEmpty())
+        return;
     const qint64 priced = SizePricedInFull(fileSize, h.unchangedRows, h.unchangedBytes);
     if (priced > kMaxPacketBytes)
         fail(source, QStringLiteral("arquivo grande demais (%1 MB): com os valores de todos os itens preenchidos ele "
                                     "chegaria a %2 MB, e o limite é de %3 MB")
                          .arg(megabytes(fileSize), megabytes(priced), megabytes(kMaxPacketBytes)));
+    const qint64 rows = h.packet.rows.size() + h.unchangedRows;
+    if (rows > MaxPacketRows || rows * h.packet.fields.size() > MaxPacketValues)
+        fail(source, QStringLiteral("registros demais: com os valores de todos os itens preenchidos o arquivo teria %1 "
+                                    "registros de %2 campos (cada item alterado guarda o seu original), e o limite é de "
+                                    "%3 registros e %4 valores")
+                         .arg(count(rows), count(h.packet.fields.size()), count(MaxPacketRows), count(MaxPacketValues)));
 }
 
 void readChangeLog(PacketHead &h, const QString &source)

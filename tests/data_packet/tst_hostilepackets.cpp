@@ -121,6 +121,14 @@ private slots:
         QTest::newRow("rows past the limit, 1.8 MB") << empty + kTail
                                                      << QStringLiteral("registros demais: o arquivo tem 300.001 registros, "
                                                                        "e o limite é de 300.000");
+        QByteArray half = kHead;
+        for (int i = 0; i < MaxPacketRows / 2 + 1; ++i)
+            half += "<ROW/>";
+        QTest::newRow("rows that priced in full pass the limit")
+            << half + kTail
+            << QStringLiteral("registros demais: com os valores de todos os itens preenchidos o arquivo teria 300.002 "
+                              "registros de 2 campos (cada item alterado guarda o seu original), e o limite é de 300.000 "
+                              "registros e 12.000.000 valores");
         QByteArray claims = kHead;
         for (int i = 0; i < 3'000'000; ++i)
             claims += "<ROW/>";

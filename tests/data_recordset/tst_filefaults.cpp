@@ -411,6 +411,27 @@ private slots:
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{files::Comercial});
     }
+
+    // Nor more rows than the reader takes.
+    void aWriteOfTooManyRowsIsRefused()
+    {
+        Folder f;
+        const QString path = f.path(files::Comercial);
+        writeBody(path, 3);
+        const QByteArray before = bytesOf(path);
+        const DataPacket p = bodyPacket(MaxPacketRows + 1);
+        try {
+            WritePacketFile(path, p);
+            QFAIL("gravou");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Não foi possível gravar o arquivo 'Comercial.xml': ele teria 300.001 registros de "
+                                                 "%1 campos, mais do que o programa consegue abrir de novo (300.000 registros, "
+                                                 "12.000.000 valores). O arquivo continua como estava. Os valores digitados "
+                                                 "continuam no programa.")
+                                      .arg(p.fields.size()));
+        }
+        QCOMPARE(bytesOf(path), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileFaults)
