@@ -65,15 +65,15 @@ QString FieldTypeName(FieldType type);  // "i4", "r8", "string", "date", "boolea
 // a price keeps its original in the change log), and a write that would be larger is refused before
 // it replaces the file, so that every file the program writes opens again.
 constexpr qint64 MaxPacketFileSize = 320LL * 1024 * 1024;
-// ROW elements, the change log's originals among them: 150,000 items priced in full, and some 450
-// MB of rows in memory at most.
+// ROW elements, the change log's originals among them: 150,000 items priced in full, at about a
+// kilobyte each in memory.
 constexpr qsizetype MaxPacketRows = 300000;
 constexpr int MaxPacketFields = 1000;
 constexpr qint64 MaxPacketValues = 12'000'000;  // rows times fields
 // Elements within elements: a packet needs four levels, and freeing a deep tree takes the stack.
 constexpr int MaxPacketDepth = 100;
-// What pricing one row adds to the written file at most: its original beside it, and its state,
-// price, brand (200 characters) and change-log entry; the first row also takes the supplier's
+// What pricing one row adds to the written file besides its original: its state, price, a brand of
+// 200 characters of cp1252 and its change-log entry; the first row also takes the supplier's
 // header.
 constexpr qint64 PricedRowGrowth = 512;
 constexpr qint64 PricedHeaderGrowth = 16 * 1024;
