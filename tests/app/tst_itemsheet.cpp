@@ -316,6 +316,26 @@ private slots:
         QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
     }
 
+    // "Comercial.xml" deleted while the window is open: the save says it saved only because it
+    // wrote the file again, with the typed price.
+    void aFileDeletedWhileOpenIsSavedAgain()
+    {
+        Sheet s(fixture::Supplier());
+        QVERIFY(QFile::remove(s.folder.path(files::Comercial)));
+        s.com().First();
+        s.com().Edit();
+        s.com().FieldByName(QStringLiteral("VALORPROPOSTA"))->SetAsFloat(3.5);
+        s.com().Post();
+        QVERIFY(QFile::remove(s.folder.path(files::Comercial)));
+        QTest::mouseClick(s.w->Gravar, Qt::LeftButton);
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Informações salvas com sucesso !"));
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 3.5);
+        QVERIFY(!s.w->proposal()->HasUnwrittenChanges());
+    }
+
     void printingSavesPreviewsAndShowsEveryItemAgain()
     {
         Sheet s(fixture::Supplier());
