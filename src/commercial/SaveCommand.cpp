@@ -30,7 +30,7 @@ void SaveCommand::GravaProposta(bool mostraMensagem)
     RecordSet &com = *m_proposal.QComercial;
     // Without a commercial file the supplier's work is the technical file alone. A
     // commercial file that could not be read is no such case: the move below fails.
-    const bool soTecnica = !m_proposal.Exists(files::Cotacao) && !m_proposal.Exists(files::Comercial)
+    const bool soTecnica = !m_proposal.Holds(files::Cotacao) && !m_proposal.Holds(files::Comercial)
                            && m_proposal.QTecnica->Active();
     if (!soTecnica) {
         if (!com.Active())

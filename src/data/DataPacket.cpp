@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 
 #include <pugixml.hpp>
 
@@ -22,7 +23,6 @@ namespace tavo {
 
 namespace {
 
-// A proposal file is a few MB; anything this large is not one, and reading it whole would hurt.
 constexpr qint64 kMaxPacketBytes = MaxPacketFileSize;
 
 [[noreturn]] void fail(const QString &source, const QString &text)
@@ -330,6 +330,37 @@ void checkSize(qint64 size, const QString &source)
                          .arg(kMaxPacketBytes / (1024 * 1024)));
 }
 
+QString count(qint64 n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); }
+
+QString megabytes(qint64 bytes) { return count((bytes + 1024 * 1024 - 1) / (1024 * 1024)); }
+
+// What the bytes claim, before the parse pays for it.
+void checkCensus(const char *base, qsizetype start, qsizetype size, const QString &source)
+{
+    const scan::Census c = scan::census(base + start, size - start, MaxPacketDepth);
+    if (c.tooDeep >= 0)
+        fail(source, QStringLiteral("XML aninhado demais na %1: mais de %2 níveis de elementos, e um pacote de dados "
+                                    "tem quatro")
+                         .arg(lineColumn(base, start + c.tooDeep))
+                         .arg(MaxPacketDepth));
+    if (c.elements > MaxPacketRows + MaxPacketFields + 16)
+        fail(source, QStringLiteral("registros demais: o arquivo tem %1 elementos, e o limite é de %2 registros")
+                         .arg(count(c.elements), count(MaxPacketRows)));
+    if (c.attributes > MaxPacketValues + 8LL * MaxPacketFields + 64)
+        fail(source, QStringLiteral("valores demais: o arquivo tem %1 atributos, e o limite é de %2 valores")
+                         .arg(count(c.attributes), count(MaxPacketValues)));
+}
+
+void checkRowCount(qsizetype rows, qsizetype fields, const QString &source)
+{
+    if (rows > MaxPacketRows)
+        fail(source, QStringLiteral("registros demais: o arquivo tem %1 registros, e o limite é de %2")
+                         .arg(count(rows), count(MaxPacketRows)));
+    if (qint64(rows) * qint64(fields) > MaxPacketValues)
+        fail(source, QStringLiteral("valores demais: %1 registros de %2 campos passam do limite de %3 valores")
+                         .arg(count(rows), count(fields), count(MaxPacketValues)));
+}
+
 // What is known once the document up to ROWDATA is read: the fields and PARAMS in the packet, how
 // a ROW's attributes are matched and decoded, the change log still to read.
 struct PacketHead {
@@ -339,6 +370,8 @@ struct PacketHead {
     QHash<QString, int> byName;  // upper-case name -> field index
     const char *changeLogRaw = nullptr;
     pugi::xml_node rowdata;
+    // The rows without a change, and their bytes in the file: what pricing them all would add.
+    qint64 unchangedRows = 0, unchangedBytes = 0;
 };
 
 // The declarations, the root, METADATA with FIELDS and PARAMS, and ROWDATA found. `utf8Declared`
@@ -399,6 +432,12 @@ void readHead(const pugi::xml_document &doc, bool bom, const QString &source, Pa
     }
     if (!fieldsNode)
         fail(source, QStringLiteral("falta o elemento FIELDS"));
+    qsizetype fieldCount = 0;
+    for (pugi::xml_node n = fieldsNode.first_child(); n; n = n.next_sibling())
+        fieldCount += n.type() == pugi::node_element;
+    if (fieldCount > MaxPacketFields)
+        fail(source, QStringLiteral("campos demais: o arquivo tem %1 campos, e o limite é de %2")
+                         .arg(count(fieldCount), count(MaxPacketFields)));
     if (!rowdata)
         fail(source, QStringLiteral("falta o elemento ROWDATA"));
     h.rowdata = rowdata;
@@ -529,8 +568,10 @@ void RowReader::read(pugi::xml_node n)
     QVariant *values = row.values.data();
     int guess = 0;
     bool hasState = false;
+    qint64 bytes = 7;  // <ROW/> and a line end
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
+        bytes += qint64(std::strlen(name)) + qint64(std::strlen(a.value())) + 4;
         int index = -1;
         if (guess < fieldCount && std::strcmp(name, columns[guess].rawName.constData()) == 0) {
             index = guess;
@@ -613,6 +654,10 @@ void RowReader::read(pugi::xml_node n)
         col.prevLen = len;
         col.prevValue = values[index];
     }
+    if (row.rowState == RowUnchanged) {
+        ++m_head.unchangedRows;
+        m_head.unchangedBytes += bytes;
+    }
 }
 
 void RowReader::letGoOfBytes()
@@ -623,6 +668,26 @@ void RowReader::letGoOfBytes()
         col.prevOwned = QByteArray(col.prevRaw, col.prevLen);
         col.prevRaw = col.prevOwned.constData();
     }
+}
+
+// A file as the body hands it (no change log yet) that the program could not write back once every
+// item has its price is refused now, before the supplier types them. A file with a change log is
+// one the program has written already, within the limits the writer keeps.
+void checkPricedInFull(const PacketHead &h, qint64 fileSize, const QString &source)
+{
+    if (!h.packet.changeLog.isEmpty())
+        return;
+    const qint64 priced = SizePricedInFull(fileSize, h.unchangedRows, h.unchangedBytes);
+    if (priced > kMaxPacketBytes)
+        fail(source, QStringLiteral("arquivo grande demais (%1 MB): com os valores de todos os itens preenchidos ele "
+                                    "chegaria a %2 MB, e o limite é de %3 MB")
+                         .arg(megabytes(fileSize), megabytes(priced), megabytes(kMaxPacketBytes)));
+    const qint64 rows = h.packet.rows.size() + h.unchangedRows;
+    if (rows > MaxPacketRows || rows * h.packet.fields.size() > MaxPacketValues)
+        fail(source, QStringLiteral("registros demais: com os valores de todos os itens preenchidos o arquivo teria %1 "
+                                    "registros de %2 campos (cada item alterado guarda o seu original), e o limite é de "
+                                    "%3 registros e %4 valores")
+                         .arg(count(rows), count(h.packet.fields.size()), count(MaxPacketRows), count(MaxPacketValues)));
 }
 
 void readChangeLog(PacketHead &h, const QString &source)
@@ -681,6 +746,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
         fail(source, QStringLiteral("não é um pacote XML (formato binário não suportado)"));
     if (std::memchr(base, 0, size_t(size)))
         fail(source, QStringLiteral("o arquivo contém bytes nulos e não é um pacote XML válido"));
+    checkCensus(base, start, size, source);
     bool utf8Checked = bom || scan::declaresUtf8(base + first, size - first);
     if (utf8Checked)
         checkUtf8(base, start, size, source);
@@ -708,6 +774,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
     for (pugi::xml_node n = rowdata.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_element)
             ++rowCount;
+    checkRowCount(rowCount, h.packet.fields.size(), source);
     h.packet.rows.reserve(rowCount);
 
     RowReader rows(h, source);
@@ -723,6 +790,7 @@ DataPacket readInPlace(QByteArray &buffer, const QString &source)
             rows.read(n);
     }
     readChangeLog(h, source);
+    checkPricedInFull(h, size, source);
     return std::move(h.packet);
 }
 
@@ -760,13 +828,21 @@ void Reader::readRow(pugi::xml_node row) { d->rows->read(row); }
 
 void Reader::letGoOfBytes() { d->rows->letGoOfBytes(); }
 
-DataPacket Reader::finish()
+qsizetype Reader::fieldCount() const { return d->head.packet.fields.size(); }
+
+DataPacket Reader::finish(qint64 fileSize)
 {
     readChangeLog(d->head, d->source);
+    checkPricedInFull(d->head, fileSize, d->source);
     return std::move(d->head.packet);
 }
 
 } // namespace packetread
+
+qint64 SizePricedInFull(qint64 fileSize, qint64 unchangedRows, qint64 unchangedBytes)
+{
+    return fileSize + unchangedBytes + unchangedRows * PricedRowGrowth + PricedHeaderGrowth;
+}
 
 FieldType FieldTypeFromName(const QString &fieldType)
 {

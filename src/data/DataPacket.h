@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 namespace tavo {
 
 enum class FieldType { Integer, Float, String, Date, Boolean, Other };
@@ -58,9 +60,27 @@ struct DataPacket {
 FieldType FieldTypeFromName(const QString &fieldType);
 QString FieldTypeName(FieldType type);  // "i4", "r8", "string", "date", "boolean"
 
-// Files above this size are refused before they are read: 18 times a 10,000-item proposal, and
-// what a 32-bit process can still hold with the parse alongside.
-constexpr qint64 MaxPacketFileSize = 128LL * 1024 * 1024;
+// What a load may cost, each checked before it is paid. The size is what the program itself may
+// write: a file is refused at loading when, priced in full, it would be larger (every row that gets
+// a price keeps its original in the change log), and a write that would be larger is refused before
+// it replaces the file, so that every file the program writes opens again.
+constexpr qint64 MaxPacketFileSize = 320LL * 1024 * 1024;
+// ROW elements, the change log's originals among them: 150,000 items priced in full, at about a
+// kilobyte each in memory.
+constexpr qsizetype MaxPacketRows = 300000;
+constexpr int MaxPacketFields = 1000;
+constexpr qint64 MaxPacketValues = 12'000'000;  // rows times fields
+// Elements within elements: a packet needs four levels, and freeing a deep tree takes the stack.
+constexpr int MaxPacketDepth = 100;
+// What pricing one row adds to the written file besides its original: its state, price, a brand of
+// 200 characters of cp1252 and its change-log entry; the first row also takes the supplier's
+// header.
+constexpr qint64 PricedRowGrowth = 512;
+constexpr qint64 PricedHeaderGrowth = 16 * 1024;
+
+// The size of the file the packet read from `fileSize` bytes would be written as with every row
+// that is not yet changed given a price: `unchangedBytes` are those rows as they stand in the file.
+qint64 SizePricedInFull(qint64 fileSize, qint64 unchangedRows, qint64 unchangedBytes);
 
 // Parses a packet. Throws EDatabaseError whose message names `sourceName` and the problem.
 DataPacket ReadPacket(const QByteArray &bytes, const QString &sourceName);
@@ -80,5 +100,10 @@ QByteArray WritePacket(const DataPacket &packet);
 // Writes aside and replaces the file (ReplaceFileStreaming: made and written in pieces, never
 // held whole). Throws EFileError on failure, EDatabaseError for a value it cannot write.
 void WritePacketFile(const QString &path, const DataPacket &packet);
+
+namespace testing {
+// The next ReadPacketFile runs `change` once, after its first read from the file.
+void WhileNextFileIsRead(std::function<void()> change);
+} // namespace testing
 
 } // namespace tavo

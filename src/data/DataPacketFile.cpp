@@ -7,19 +7,67 @@
 #include "PacketScan.h"
 #include "SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include <pugixml.hpp>
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace tavo {
 
 namespace {
 
 QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
+
+std::function<void()> g_whileRead;
+
+[[noreturn]] void changedWhileRead(const QString &name)
+{
+    throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': ele foi alterado enquanto era lido (outro "
+                                    "programa pode estar gravando nele). Espere o outro programa terminar e abra este "
+                                    "programa novamente.")
+                         .arg(name));
+}
+
+// What tells that a file changed: its size and time stamp, and on Linux which file the name is.
+struct Stamp {
+    qint64 size = -1;
+    qint64 modified = 0;
+    quint64 device = 0, inode = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+Stamp stampOf(QFile &file, const QString &path)
+{
+    Stamp s;
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    QFileInfo info(path);
+    info.setCaching(false);
+    s.size = info.size();
+    s.modified = info.lastModified().toMSecsSinceEpoch();
+#else
+    struct stat open, named;
+    if (::fstat(file.handle(), &open) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return s;
+    // The name now stands for another file: one copied in by a rename.
+    if (open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+        return s;
+    s.size = open.st_size;
+    s.modified = qint64(open.st_mtim.tv_sec) * 1000000000 + open.st_mtim.tv_nsec;
+    s.device = open.st_dev;
+    s.inode = open.st_ino;
+#endif
+    return s;
+}
 
 DataPacket readWholeFile(QFile &file, qint64 size, const QString &name)
 {
@@ -36,8 +84,9 @@ DataPacket readWholeFile(QFile &file, qint64 size, const QString &name)
                 break;
             got += n;
         }
+        // Cut short by another program while we read.
         if (got != size)
-            throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
+            changedWhileRead(name);
     }
     return packetread::readWhole(bytes, name);
 }
@@ -134,6 +183,8 @@ DataPacket readPieces(Read &read, qint64 total, qsizetype pieceBytes, const QStr
     headBytes.reserve(shape.end - start + rootName.size() + rowdataName.size() + 6);
     headBytes.append(p + start, shape.end - start).append("</").append(rowdataName).append('>');
     headBytes.append("</").append(rootName).append('>');
+    if (scan::census(headBytes.constData(), headBytes.size(), MaxPacketDepth).tooDeep >= 0)
+        throw NotInPieces();
     pugi::xml_document head;
     if (!head.load_buffer_inplace(headBytes.data(), size_t(headBytes.size()), pugi::parse_declaration, pugi::encoding_utf8))
         throw NotInPieces();
@@ -168,6 +219,11 @@ DataPacket readPieces(Read &read, qint64 total, qsizetype pieceBytes, const QStr
         char *q = store.data();
         if ((utf8 && scan::firstBadUtf8(q, cut, notXml) >= 0) || scan::hasDoctype(q, cut))
             throw NotInPieces();
+        // Inside the root and ROWDATA; too many rows are refused by the whole reader, before its parse.
+        const scan::Census census = scan::census(q, cut, MaxPacketDepth - 2);
+        const qint64 rowsThen = qint64(reader.rows().size()) + census.elements;
+        if (census.tooDeep >= 0 || rowsThen > MaxPacketRows || rowsThen * reader.fieldCount() > MaxPacketValues)
+            throw NotInPieces();
         if (!piece.load_buffer_inplace(q, size_t(cut), pugi::parse_declaration | pugi::parse_fragment, pugi::encoding_utf8))
             throw NotInPieces();
         // Text or a declaration at the top of a fragment: what ROWDATA reads as text or refuses.
@@ -186,6 +242,9 @@ DataPacket readPieces(Read &read, qint64 total, qsizetype pieceBytes, const QStr
         if (!reserved && all.size() >= 64) {
             reserved = true;
             const double guess = double(all.size()) * double(rowBytes + used + (total - taken)) / double(rowBytes);
+            // Rows as small as these would be far too many: not worth reading them to the limit.
+            if (guess > 2.0 * double(MaxPacketRows))
+                throw NotInPieces();
             if (guess * sizeof(PacketRow) <= double(total) / 8)
                 all.reserve(qsizetype(guess * 1.05) + 16);
         }
@@ -206,7 +265,7 @@ DataPacket readPieces(Read &read, qint64 total, qsizetype pieceBytes, const QStr
     if (!scan::isTail(store.constData(), used, rowdataName, rootName)
         || (utf8 && scan::firstBadUtf8(store.constData(), used, notXml) >= 0))
         throw NotInPieces();
-    return reader.finish();
+    return reader.finish(total);
 }
 
 template <typename Read>
@@ -226,8 +285,13 @@ qsizetype pieceBytesFor(qint64 size) { return qsizetype(qBound<qint64>(16 * 1024
 DataPacket readFile(QFile &file, qint64 size, const QString &name)
 {
     if (!file.isSequential()) {
-        if (std::optional<DataPacket> packet = readInPieces([&file](char *to, qsizetype n) { return file.read(to, n); }, size,
-                                                            pieceBytesFor(size), name))
+        auto read = [&file](char *to, qsizetype n) {
+            const qint64 got = file.read(to, n);
+            if (g_whileRead)
+                std::exchange(g_whileRead, {})();
+            return got;
+        };
+        if (std::optional<DataPacket> packet = readInPieces(read, size, pieceBytesFor(size), name))
             return std::move(*packet);
         if (!file.seek(0))
             throw EFileError(QStringLiteral("Não foi possível ler o arquivo '%1': %2").arg(name, file.errorString()));
@@ -249,12 +313,27 @@ DataPacket ReadPacketFile(const QString &path)
     }
     const qint64 size = file.size();
     packetread::refuseIfTooLarge(size, name);
+    // Another program writing the file while we read it (the body's system copying it in) would
+    // give a mix of two versions, or a cut: the file must be the same before and after.
+    const Stamp before = stampOf(file, path);
+    DataPacket packet;
     try {
-        return readFile(file, size, name);
+        packet = readFile(file, size, name);
     } catch (const std::bad_alloc &) {
         packetread::refuse(name, QStringLiteral("memória insuficiente para ler o arquivo"));
+    } catch (const Exception &) {
+        if (stampOf(file, path) != before || before.size != size)
+            changedWhileRead(name);
+        throw;
     }
+    if (stampOf(file, path) != before || before.size != size)
+        changedWhileRead(name);
+    return packet;
 }
+
+namespace testing {
+void WhileNextFileIsRead(std::function<void()> change) { g_whileRead = std::move(change); }
+} // namespace testing
 
 DataPacket ReadPacketInPieces(const QByteArray &bytes, const QString &sourceName, qsizetype pieceBytes, bool *inPieces)
 {

@@ -8,6 +8,8 @@
 #include "XmlText.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <charconv>
 #ifdef __SSE2__
@@ -575,10 +577,48 @@ QByteArray WritePacket(const DataPacket &packet)
     return w.finish();
 }
 
+namespace {
+
+// Counts what goes to the disk: a file larger than the reader takes is refused before it replaces
+// the one there, which stays as it was.
+class BoundedSink : public ContentSink {
+public:
+    BoundedSink(ContentSink &to, const QString &path) : m_to(to), m_path(path) {}
+    void write(const char *data, qsizetype size) override
+    {
+        m_written += size;
+        if (m_written > MaxPacketFileSize)
+            throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': ele passaria de %2 MB, o maior arquivo "
+                                            "que o programa consegue abrir de novo. O arquivo continua como estava. Os valores "
+                                            "digitados continuam no programa.")
+                                 .arg(QFileInfo(m_path).fileName())
+                                 .arg(MaxPacketFileSize / (1024 * 1024)));
+        m_to.write(data, size);
+    }
+
+private:
+    ContentSink &m_to;
+    const QString &m_path;
+    qint64 m_written = 0;
+};
+
+} // namespace
+
 void WritePacketFile(const QString &path, const DataPacket &packet)
 {
-    ReplaceFileStreaming(path, [&packet](ContentSink &sink) {
-        Writer w(kStreamChunk, &sink);
+    // What the reader would refuse is not written: the file stays as it was.
+    const qint64 rows = packet.rows.size();
+    const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
+    if (rows > MaxPacketRows || rows * packet.fields.size() > MaxPacketValues)
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': ele teria %2 registros de %3 campos, mais do "
+                                        "que o programa consegue abrir de novo (%4 registros, %5 valores). O arquivo continua "
+                                        "como estava. Os valores digitados continuam no programa.")
+                             .arg(QFileInfo(path).fileName(), brazilian.toString(rows),
+                                  brazilian.toString(packet.fields.size()), brazilian.toString(MaxPacketRows),
+                                  brazilian.toString(MaxPacketValues)));
+    ReplaceFileStreaming(path, [&packet, &path](ContentSink &sink) {
+        BoundedSink bounded(sink, path);
+        Writer w(kStreamChunk, &bounded);
         writePacket(w, packet);
         w.flush();
     });

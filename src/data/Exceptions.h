@@ -38,7 +38,8 @@ public:
 };
 
 // Why a file could not be read or written, where the system tells: what the user can mend.
-enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission };
+// ReadOnlyDisk: the whole disk or mount (a locked pen drive), which no file attribute mends.
+enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission, ReadOnlyDisk };
 
 // Loading the files again, after a change of many items failed, failed too.
 class EReloadError : public EDatabaseError {

@@ -32,7 +32,10 @@ public:
     void readRow(pugi::xml_node row);  // an element child of ROWDATA
     // The bytes the rows were parsed from go away: what later rows compare with is kept as a copy.
     void letGoOfBytes();
-    DataPacket finish();  // the change log read: the packet
+    qsizetype fieldCount() const;
+    // The change log read, and the file of `fileSize` bytes one the program can write back priced
+    // in full: the packet.
+    DataPacket finish(qint64 fileSize);
 
 private:
     struct Impl;

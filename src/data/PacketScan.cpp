@@ -220,6 +220,73 @@ bool hasDoctype(const char *p, qsizetype n)
     return false;
 }
 
+Census census(const char *p, qsizetype n, int maxDepth)
+{
+    Census c;
+    qsizetype depth = 0;
+    // Just past `what` from `from` on, or n when the bytes end first.
+    auto past = [&](qsizetype from, const char *what) {
+        const qsizetype at = find(p, n, qMin(from, n), what);
+        return at < 0 ? n : at + qsizetype(std::strlen(what));
+    };
+    // Just past the '>' that ends a tag begun before `from`, quoted values stepped over; counts
+    // the '=' outside them.
+    auto tagEnd = [&](qsizetype j, qsizetype *equals) {
+        while (j < n) {
+            const char ch = p[j];
+            if (ch == '>')
+                return j + 1;
+            if (ch == '"' || ch == '\'') {
+                const void *q = j + 1 < n ? std::memchr(p + j + 1, ch, size_t(n - j - 1)) : nullptr;
+                if (!q)
+                    return n;
+                j = static_cast<const char *>(q) - p + 1;
+                continue;
+            }
+            if (ch == '=' && equals)
+                ++*equals;
+            ++j;
+        }
+        return n;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const void *lt = std::memchr(p + i, '<', size_t(n - i));
+        if (!lt)
+            break;
+        i = static_cast<const char *>(lt) - p;
+        if (i + 1 >= n)
+            break;
+        const char next = p[i + 1];
+        if (next == '?') {
+            i = past(i + 2, "?>");
+        } else if (next == '!') {
+            if (n - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0)
+                i = past(i + 4, "-->");
+            else if (n - i >= 9 && std::memcmp(p + i, "<![CDATA[", 9) == 0)
+                i = past(i + 9, "]]>");
+            else
+                i = tagEnd(i + 2, nullptr);
+        } else if (next == '/') {
+            if (depth > 0)
+                --depth;
+            i = tagEnd(i + 2, nullptr);
+        } else if (isNameStart(next)) {
+            ++c.elements;
+            if (depth + 1 > maxDepth) {
+                c.tooDeep = i;
+                return c;
+            }
+            const qsizetype end = tagEnd(i + 2, &c.attributes);
+            if (end == n || p[end - 2] != '/')
+                ++depth;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return c;
+}
+
 bool isTail(const char *p, qsizetype n, QByteArrayView rowdata, QByteArrayView root)
 {
     qsizetype i = 0;

@@ -60,6 +60,18 @@ qsizetype lastEmptyTagEnd(const char *p, qsizetype n, qsizetype from);
 // Whether p[0, n) holds "<!D", the start of a DOCTYPE: a fragment takes one, ROWDATA does not.
 bool hasDoctype(const char *p, qsizetype n);
 
+// The elements of p[0, n) as a plain scan sees them before any parse, which must not pay for what
+// a hostile file claims: how many elements and attributes, and where an element first lies deeper
+// than `maxDepth` (the parse's tree is freed by recursion). Comments, CDATA sections, processing
+// instructions and quoted values are stepped over as the parser steps over them; any other "<!"
+// up to its '>', so that what a DOCTYPE holds is counted rather than missed.
+struct Census {
+    qsizetype elements = 0;
+    qsizetype attributes = 0;
+    qsizetype tooDeep = -1;  // offset of the first '<' past maxDepth, or -1
+};
+Census census(const char *p, qsizetype n, int maxDepth);
+
 // Whether p[0, n) is just the end tags of ROWDATA and of the root, with blanks around.
 bool isTail(const char *p, qsizetype n, QByteArrayView rowdata, QByteArrayView root);
 

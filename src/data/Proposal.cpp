@@ -110,6 +110,7 @@ void Proposal::LoadFile(RecordSet &target, const QString &name)
     try {
         target.LoadFromFile(PathOf(name));
         m_failed.remove(name);
+        m_held.insert(name);
     } catch (...) {
         m_failed.insert(name);
         throw;
@@ -127,14 +128,16 @@ void Proposal::SalvarArquivo()
     m_unwritten = true;
     m_writeOwed = false;
     for (const Target &t : targets) {
-        if (!Exists(t.name) || m_failed.contains(t.name))
+        if (!Holds(t.name) || m_failed.contains(t.name))
             continue;
         const QString path = PathOf(t.name);
         const QString backup = PathOf(files::backupName(t.name));
         // A backup left by an earlier failure is replaced; a failed copy is ignored.
         QFile::remove(backup);
-        keepBackup(path, backup);
+        if (QFileInfo::exists(path))
+            keepBackup(path, backup);
         writeFile(*t.set, path);
+        m_held.insert(t.name);
         QFile::remove(backup);
     }
     m_unwritten = false;
@@ -208,6 +211,7 @@ void Proposal::RecarregarArquivos()
             throw;
         }
         m_failed.remove(t.name);
+        m_held.insert(t.name);
         t.set->TakeData(fresh);
     }
     // The record sets hold what the files hold again.

@@ -31,6 +31,9 @@ public:
     const QString &Folder() const { return m_folder; }
     QString PathOf(const QString &name) const;
     bool Exists(const QString &name) const;
+    // Whether the proposal holds the file: it is in the folder, or it was loaded or written and is
+    // in memory, so that the next write puts it back where it was.
+    bool Holds(const QString &name) const { return Exists(name) || m_held.contains(name); }
 
     RecordSet *QComercial;
     RecordSet *QTecnica;
@@ -44,8 +47,9 @@ public:
     // Existing proposal files that writes leave alone because they could not be read.
     QStringList FilesNotWritten() const;
 
-    // Writes every existing proposal file from its record set, each guarded by a backup
-    // copy that is removed once the file is rewritten. The first failure ends the write.
+    // Writes every proposal file it holds from its record set, each guarded by a backup copy
+    // that is removed once the file is rewritten; one removed since is written again. The first
+    // failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
     // While held, a post of a commercial item writes nothing: a caller that changes
@@ -86,6 +90,7 @@ signals:
 private:
     QString m_folder;
     QSet<QString> m_failed;
+    QSet<QString> m_held;  // loaded or written
     int m_writeCount = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -19,14 +20,18 @@ namespace tavo {
 namespace {
 
 int g_failNextWrite = 0;
+QStringList g_foldersFlushed;
 
 QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
 
 QString folderName(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
 
-[[noreturn]] void writeFailed(const QString &path, FileProblem problem, const QString &systemText)
+// `folderOf`: the file whose folder is named, the link's target when the file is reached through one.
+[[noreturn]] void writeFailed(const QString &path, FileProblem problem, const QString &systemText,
+                              const QString &folderOf = QString())
 {
     const QString name = fileName(path);
+    const QString folder = folderName(folderOf.isEmpty() ? path : folderOf);
     const QString head = QStringLiteral("Não foi possível gravar o arquivo '%1': ").arg(name);
     const QString retry = QStringLiteral(" Os valores digitados continuam no programa.");
     switch (problem) {
@@ -43,7 +48,15 @@ QString folderName(const QString &path) { return QDir::toNativeSeparators(QFileI
         throw EFileError(head + QStringLiteral("não é possível gravar na pasta \"%1\" (sem permissão, ou protegida contra "
                                                "gravação). Copie a pasta da proposta para um local onde possa gravar, como "
                                                "Documentos, e abra o programa de lá.")
-                                    .arg(folderName(path)),
+                                    .arg(folder),
+                         problem);
+    case FileProblem::ReadOnlyDisk:
+        throw EFileError(head + QStringLiteral("a unidade da pasta \"%1\" é somente leitura (um pen drive travado, ou um "
+                                               "disco protegido contra gravação), e nenhum arquivo pode ser gravado nela. "
+                                               "Copie a pasta da proposta para um local onde possa gravar, como Documentos, "
+                                               "e abra o programa de lá.")
+                                    .arg(folder)
+                             + retry,
                          problem);
     case FileProblem::InUse:
         throw EFileError(head + QStringLiteral("o arquivo está aberto em outro programa. Feche esse programa e grave novamente "
@@ -98,7 +111,7 @@ FileProblem classify(DWORD error, const QString &path)
     case ERROR_USER_MAPPED_FILE:
         return FileProblem::InUse;
     case ERROR_WRITE_PROTECT:
-        return FileProblem::NoPermission;
+        return FileProblem::ReadOnlyDisk;
     case ERROR_ACCESS_DENIED:
         if (readOnlyAttribute(path))
             return FileProblem::ReadOnly;
@@ -114,13 +127,16 @@ FileProblem classify(DWORD error, const QString &path)
 // (destroyed before commit) it is removed, and the file is as it was.
 class AsideFile : public ContentSink {
 public:
-    AsideFile(const QString &path, const QString &aside) : m_path(path), m_target(native(path)), m_temp(native(aside))
+    AsideFile(const QString &path, const QString &target, const QString &aside)
+        : m_path(path), m_targetPath(target), m_target(native(target)), m_temp(native(aside))
     {
         m_h = CreateFileW(m_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             // The folder refuses a new file: that is the folder's doing, not the proposal file's.
-            fail(error == ERROR_ACCESS_DENIED ? DWORD(ERROR_WRITE_PROTECT) : error);
+            if (error == ERROR_ACCESS_DENIED)
+                writeFailed(m_path, FileProblem::NoPermission, systemText(error), m_targetPath);
+            fail(error);
         }
         m_created = true;
     }
@@ -170,9 +186,9 @@ private:
             DeleteFileW(m_temp.c_str());
             m_created = false;
         }
-        writeFailed(m_path, classify(error, m_path), systemText(error));
+        writeFailed(m_path, classify(error, m_targetPath), systemText(error), m_targetPath);
     }
-    QString m_path;
+    QString m_path, m_targetPath;
     std::wstring m_target, m_temp;
     HANDLE m_h = INVALID_HANDLE_VALUE;
     bool m_created = false;
@@ -188,8 +204,9 @@ FileProblem classify(int error)
         return FileProblem::DiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
         return FileProblem::NoPermission;
+    case EROFS:
+        return FileProblem::ReadOnlyDisk;
     case ETXTBSY:
         return FileProblem::InUse;
     default:
@@ -201,8 +218,8 @@ FileProblem classify(int error)
 // (destroyed before commit) it is removed, and the file is as it was.
 class AsideFile : public ContentSink {
 public:
-    AsideFile(const QString &path, const QString &aside)
-        : m_path(path), m_target(QFile::encodeName(path)), m_temp(QFile::encodeName(aside))
+    AsideFile(const QString &path, const QString &target, const QString &aside)
+        : m_path(path), m_targetPath(target), m_target(QFile::encodeName(target)), m_temp(QFile::encodeName(aside))
     {
         struct stat old;
         const bool exists = ::stat(m_target.constData(), &old) == 0;
@@ -258,6 +275,19 @@ public:
         if (::rename(m_temp.constData(), m_target.constData()) != 0)
             fail(errno);
         m_created = false;
+        // The rename is in the folder's own blocks: until they reach the disk, a power cut can
+        // bring the old content back after the save was reported done.
+        const QString folder = QFileInfo(m_targetPath).absolutePath();
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            fail(errno);
+        const int synced = ::fsync(dir);
+        const int error = errno;
+        ::close(dir);
+        // Some file systems cannot flush a folder (EINVAL): the rename is then as durable as they make it.
+        if (synced != 0 && error != EINVAL)
+            fail(error);
+        g_foldersFlushed.append(folder);
     }
 
 private:
@@ -271,9 +301,9 @@ private:
             ::unlink(m_temp.constData());
             m_created = false;
         }
-        writeFailed(m_path, classify(error), QString::fromLocal8Bit(std::strerror(error)));
+        writeFailed(m_path, classify(error), QString::fromLocal8Bit(std::strerror(error)), m_targetPath);
     }
-    QString m_path;
+    QString m_path, m_targetPath;
     QByteArray m_target, m_temp;
     int m_fd = -1;
     bool m_created = false;
@@ -288,28 +318,97 @@ QString WriteAsideName(const QString &fileName) { return fileName + QStringLiter
 
 namespace {
 
-QString checkedAside(const QString &path)
+#ifdef Q_OS_WIN
+// The file a symbolic link (or a junction's file) leads to; the path itself when it is no link.
+QString linkTarget(const QString &path, bool &dangling)
 {
+    dangling = false;
+    const DWORD attributes = GetFileAttributesW(native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE h = CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        dangling = true;
+        return QFileInfo(path).symLinkTarget();
+    }
+    wchar_t buffer[32768];
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, DWORD(std::size(buffer)), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= std::size(buffer))
+        return path;
+    QString target = QString::fromWCharArray(buffer, int(n));
+    if (target.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        target = QStringLiteral("\\\\") + target.mid(8);
+    else if (target.startsWith(QLatin1String("\\\\?\\")))
+        target = target.mid(4);
+    return QDir::fromNativeSeparators(target);
+}
+#else
+QString linkTarget(const QString &path, bool &dangling)
+{
+    dangling = false;
     const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty()) {
+        dangling = true;
+        return info.symLinkTarget();
+    }
+    return target;
+}
+
+// The mount holding `folder` is read-only: no permission a user can change would help.
+bool onReadOnlyDisk(const QString &folder)
+{
+    struct statvfs fs;
+    return ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+}
+#endif
+
+// What a replace of `path` writes: the file itself, or the file its link leads to, whose own
+// folder holds the write-aside name so that the rename stays within one folder and the link stays
+// a link.
+struct Replace {
+    QString target, aside;
+};
+
+Replace checkedReplace(const QString &path)
+{
+    bool dangling = false;
+    const QString target = linkTarget(path, dangling);
+    if (dangling)
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': ele é um atalho (link simbólico) para "
+                                        "\"%2\", que não existe. Coloque o arquivo da proposta no lugar do atalho e abra o "
+                                        "programa novamente. Os valores digitados continuam no programa.")
+                             .arg(fileName(path), QDir::toNativeSeparators(target)));
+    const QFileInfo info(target);
+#ifndef Q_OS_WIN
+    if (onReadOnlyDisk(info.absolutePath()))
+        writeFailed(path, FileProblem::ReadOnlyDisk, QString(), target);
+#endif
     // A replace by rename is allowed even for a read-only file on some systems; the
     // attribute must stop the write as it stops every other program.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        writeFailed(path, FileProblem::ReadOnly, QString());
-    return QDir(info.absolutePath()).filePath(WriteAsideName(info.fileName()));
+        writeFailed(path, FileProblem::ReadOnly, QString(), target);
+    return {target, QDir(info.absolutePath()).filePath(WriteAsideName(info.fileName()))};
 }
 
 } // namespace
 
 void ReplaceFileContents(const QString &path, const QByteArray &bytes)
 {
-    AsideFile file(path, checkedAside(path));
+    const Replace r = checkedReplace(path);
+    AsideFile file(path, r.target, r.aside);
     file.write(bytes.constData(), bytes.size());
     file.commit();
 }
 
 void ReplaceFileStreaming(const QString &path, const std::function<void(ContentSink &)> &produce)
 {
-    AsideFile file(path, checkedAside(path));
+    const Replace r = checkedReplace(path);
+    AsideFile file(path, r.target, r.aside);
     produce(file);
     file.commit();
 }
@@ -318,9 +417,17 @@ void RemoveWriteAsideLeftovers(const QString &folder, const QStringList &names)
 {
     const QDir dir(folder);
     for (const QString &name : names) {
-        const QFileInfo leftover(dir.filePath(WriteAsideName(name)));
-        if (leftover.isFile() && !leftover.isSymLink())
-            QFile::remove(leftover.filePath());
+        QStringList asides{dir.filePath(WriteAsideName(name))};
+        // A file written through its link was written aside beside its target.
+        bool dangling = false;
+        const QString target = linkTarget(dir.filePath(name), dangling);
+        if (!dangling && target != dir.filePath(name))
+            asides << QDir(QFileInfo(target).absolutePath()).filePath(WriteAsideName(QFileInfo(target).fileName()));
+        for (const QString &aside : std::as_const(asides)) {
+            const QFileInfo leftover(aside);
+            if (leftover.isFile() && !leftover.isSymLink())
+                QFile::remove(leftover.filePath());
+        }
     }
 }
 
@@ -343,6 +450,7 @@ FileProblem ProblemOpening(const QString &path)
 
 namespace testing {
 void FailNextWrite(int systemError) { g_failNextWrite = systemError; }
+QStringList FoldersFlushed() { return g_foldersFlushed; }
 } // namespace testing
 
 } // namespace tavo

@@ -15,8 +15,10 @@ namespace tavo {
 // "Comercial.xml" -> "Comercial.xml.quiravel-tmp". Never a name the body's system uses.
 QString WriteAsideName(const QString &fileName);
 
-// Writes `bytes` under the write-aside name, flushes them to the disk and renames them over
-// `path`. Throws EFileError naming the file and what to do; `path` is then as it was.
+// Writes `bytes` under the write-aside name, flushes them to the disk, renames them over `path`
+// and flushes the folder. A symbolic link is written through: its target is replaced, in the
+// target's folder, and the link stays. Throws EFileError naming the file and what to do; `path`
+// is then as it was.
 void ReplaceFileContents(const QString &path, const QByteArray &bytes);
 
 // Receives new content piece by piece; throws EFileError as ReplaceFileContents does.
@@ -44,6 +46,8 @@ namespace testing {
 // The next ReplaceFileContents fails at its write as the system fails it with this error
 // (errno, or GetLastError on Windows), e.g. a full disk.
 void FailNextWrite(int systemError);
+// The folders whose entries were flushed to the disk after a rename, in order (Linux).
+QStringList FoldersFlushed();
 } // namespace testing
 
 } // namespace tavo

@@ -316,6 +316,26 @@ private slots:
         QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
     }
 
+    // "Comercial.xml" deleted while the window is open: the save says it saved only because it
+    // wrote the file again, with the typed price.
+    void aFileDeletedWhileOpenIsSavedAgain()
+    {
+        Sheet s(fixture::Supplier());
+        QVERIFY(QFile::remove(s.folder.path(files::Comercial)));
+        s.com().First();
+        s.com().Edit();
+        s.com().FieldByName(QStringLiteral("VALORPROPOSTA"))->SetAsFloat(3.5);
+        s.com().Post();
+        QVERIFY(QFile::remove(s.folder.path(files::Comercial)));
+        QTest::mouseClick(s.w->Gravar, Qt::LeftButton);
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Informações salvas com sucesso !"));
+        Proposal reread(s.folder.dir.path());
+        reread.LoadFile(*reread.QComercial, files::Comercial);
+        reread.QComercial->First();
+        QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 3.5);
+        QVERIFY(!s.w->proposal()->HasUnwrittenChanges());
+    }
+
     void printingSavesPreviewsAndShowsEveryItemAgain()
     {
         Sheet s(fixture::Supplier());
@@ -574,13 +594,15 @@ private slots:
     // Each cause in the supplier's words, naming the file; the backup stays as after any failure.
     void aFailedWriteSaysWhatToDo_data()
     {
-        QTest::addColumn<int>("cause");  // 0 read-only file, 1 folder refused
+        QTest::addColumn<int>("cause");  // 0 read-only file, else the system's error at the write
         QTest::addColumn<QString>("text");
         QTest::newRow("read-only file") << 0 << QStringLiteral("o arquivo é somente leitura. Desmarque \"Somente leitura\"");
 #ifdef Q_OS_WIN
-        QTest::newRow("folder refused") << int(ERROR_WRITE_PROTECT) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("folder refused") << int(ERROR_ACCESS_DENIED) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("read-only disk") << int(ERROR_WRITE_PROTECT) << QStringLiteral("a unidade da pasta");
 #else
         QTest::newRow("folder refused") << int(EACCES) << QStringLiteral("não é possível gravar na pasta");
+        QTest::newRow("read-only disk") << int(EROFS) << QStringLiteral("a unidade da pasta");
 #endif
     }
     void aFailedWriteSaysWhatToDo()

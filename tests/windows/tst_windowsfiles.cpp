@@ -1,12 +1,14 @@
 // The proposal files on Windows' own file services: the backup as a hard link and the
 // replace of the file, the read-only attribute, "Cotação.xml" as a UTF-16 name, and a
-// file that another program holds open without sharing, a process killed as it writes.
+// file that another program holds open without sharing, a process killed as it writes, a file
+// reached through a link, a write-protected disk.
 #include "GenPacket.h"
 #include "ProposalFixture.h"
 #include "WidgetTestMain.h"
 
 #include "app/UPrincipal.h"
 #include "data/Exceptions.h"
+#include "data/SafeFile.h"
 #include "platform/FlatButton.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "spreadsheet/SheetRead.h"
@@ -348,6 +350,75 @@ private slots:
         QCOMPARE(next.QComercial->RecordCount(), 10000);
         next.SalvarArquivo();
         QVERIFY(sizeOf(backup) < 0);
+    }
+
+    // A file reached through a symbolic link, or a folder that is a junction: the target gets the
+    // price, and the link stays a link.
+    void aLinkIsWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("junction");
+        QTest::newRow("symbolic link to the file") << false;
+        QTest::newRow("junction to the folder") << true;
+    }
+    void aLinkIsWrittenThrough()
+    {
+        QFETCH(bool, junction);
+        fixture::Folder real;
+        real.comercial(items());
+        QTemporaryDir other;
+        QString folder = other.path();
+        QString link;
+        if (junction) {
+            link = other.filePath(QStringLiteral("proposta"));
+            if (QProcess::execute(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("mklink"), QStringLiteral("/J"),
+                                                         QDir::toNativeSeparators(link),
+                                                         QDir::toNativeSeparators(real.dir.path())})
+                    != 0
+                || !QFileInfo::exists(link + QStringLiteral("/") + files::Comercial))
+                QSKIP("no junction here");
+            folder = link;
+        } else {
+            link = other.filePath(files::Comercial);
+            if (!CreateSymbolicLinkW(native(link).c_str(), native(real.path(files::Comercial)).c_str(),
+                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+                QSKIP("no symbolic link here");
+            // Wine 8 makes the link and then cannot open a file through it.
+            if (QFile probe(link); !probe.open(QIODevice::ReadOnly))
+                QSKIP("a symbolic link that cannot be read through");
+        }
+        Proposal p(folder);
+        try {
+            p.LoadFile(*p.QComercial, files::Comercial);
+            setPrice(*p.QComercial, 6.5);
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QVERIFY(GetFileAttributesW(native(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+        QCOMPARE(priceOfFirstItem(real.path(files::Comercial)), 6.5);
+        QCOMPARE(priceOfFirstItem(folder + QStringLiteral("/") + files::Comercial), 6.5);
+        QCOMPARE(QDir(real.dir.path()).entryList(QDir::Files), QStringList{files::Comercial});
+    }
+
+    // A disk that refuses every write (a locked pen drive): its own message, not the read-only
+    // attribute's advice.
+    void aWriteProtectedDiskIsToldApart()
+    {
+        fixture::Folder folder;
+        folder.comercial(items());
+        const QString path = folder.path(files::Comercial);
+        const QByteArray before = fixture::ReadAll(path);
+        Proposal p(folder.dir.path());
+        p.LoadFile(*p.QComercial, files::Comercial);
+        testing::FailNextWrite(ERROR_WRITE_PROTECT);
+        try {
+            setPrice(*p.QComercial, 7);
+            QFAIL("gravou");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.Problem(), FileProblem::ReadOnlyDisk);
+            QVERIFY2(e.Message().contains(QStringLiteral("é somente leitura (um pen drive travado")), qPrintable(e.Message()));
+            QVERIFY2(!e.Message().contains(QStringLiteral("Desmarque")), qPrintable(e.Message()));
+        }
+        QCOMPARE(fixture::ReadAll(path), before);
     }
 };
 
