@@ -58,7 +58,7 @@ void BrandCopy::CopiaMarca()
     m_proposal.ChangeThenWriteOnce([&] {
         for (int r : targets)
             model->postValue(r, column, brand);  // the path of a typed brand
-    });
+    }, QStringLiteral("copiar marca"));
 }
 
 } // namespace tavo

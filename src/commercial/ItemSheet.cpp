@@ -18,6 +18,33 @@
 
 namespace tavo {
 
+namespace {
+const QString kValorUnitario = QStringLiteral("Valor Unitário");
+const QString kMarca = QStringLiteral("Marca/Especificação");
+} // namespace
+
+QString ItemSheet::NomeDaAlteracao(const RecordSet &set, const QVector<StoredChange> &changes)
+{
+    if (set.Name() != QLatin1String("QComercial"))
+        return QStringLiteral("opções da proposta técnica");
+    // The post leaves the cursor on the row it stored.
+    const QString item = QStringLiteral(" do item %1/%2").arg(set.FieldByName(QStringLiteral("LOTE"))->AsString(),
+                                                              set.FieldByName(QStringLiteral("ORDEM"))->AsString());
+    if (changes.size() == 1) {
+        const QString field = set.Fields()[changes.first().field]->FieldName();
+        if (field == QLatin1String("VALORPROPOSTA"))
+            return kValorUnitario + item;
+        if (field == QLatin1String("OBSPROPOSTA"))
+            return kMarca + item;
+    }
+    for (const StoredChange &c : changes) {
+        const QString field = set.Fields()[c.field]->FieldName();
+        if (field != QLatin1String("VALORPROPOSTA") && field != QLatin1String("OBSPROPOSTA"))
+            return QStringLiteral("dados do fornecedor");
+    }
+    return QStringLiteral("valores") + item;
+}
+
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
     : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
 {
@@ -43,7 +70,7 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
     shown("UNIDADE", QStringLiteral("Unidade"), 60);
     shown("QUANTIDADE", QStringLiteral("Quantidade"), -1);
     shown("VALORMAXIMO", QStringLiteral("Valor Máximo"), 80);
-    shown("VALORPROPOSTA", QStringLiteral("Valor Unitário"), 88)
+    shown("VALORPROPOSTA", kValorUnitario, 88)
         ->setEditable(true)
         ->setFocusable(true)
         ->setEditor(DBGridEditor::Currency)
@@ -53,18 +80,20 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
     hidden("NUMEROLICITACAO");
     shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
     hidden("TIPOPESSOA");
-    shown("OBSPROPOSTA", QStringLiteral("Marca/Especificação"), 152)->setEditable(true)->setFocusable(true);
+    shown("OBSPROPOSTA", kMarca, 152)->setEditable(true)->setFocusable(true);
     for (const char *f : {"NOME_FORNECEDOR", "NOME_CONTATO", "CNPJ_CPF", "ENDERECO", "INSC_ESTADUAL", "FORMAPAGTO",
                           "VALIDADE", "PRAZOENTREGA", "TELEFONE", "VALIDADEPROPOSTA", "DATAPROPOSTA", "TIPO",
                           "DESCLOTE"})
         hidden(f);
     m_grid->onCellClick = [this](int row, int column) { tvCellClick(row, column); };
+    m_proposal.History().nameOfPost = &ItemSheet::NomeDaAlteracao;
 }
 
 // The grid may outlive the sheet while the window goes: an open cell committed then
 // must not call back into it.
 ItemSheet::~ItemSheet()
 {
+    m_proposal.History().nameOfPost = nullptr;
     if (DBGridColumn *c = m_grid->column(QStringLiteral("tvVALORPROPOSTA")))
         c->setValueCheck(nullptr);
 }

@@ -29,6 +29,9 @@ public:
     // A typed unit price the sheet refuses with a notice: unreadable, negative, or with
     // more whole digits than the cell shows in full. Empty and 0 pass.
     void ConfereValorUnitario(const QVariant &value);
+    // The name of a step of the history made by one post: "Valor Unitário do item 2/5".
+    static QString NomeDaAlteracao(const RecordSet &set, const QVector<StoredChange> &changes);
+
     // Whole digits a unit price may have and still show in full in its cell.
     int DigitosInteirosVisiveis() const;
 

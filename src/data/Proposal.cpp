@@ -99,7 +99,10 @@ Proposal::Proposal(const QString &folder, QObject *parent)
     QComercial->AfterPost = [this](RecordSet &s) { QComercialAfterPost(s); };
 
     writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
+    m_history = std::make_unique<ChangeHistory>(QList<RecordSet *>{QComercial, QTecnica});
 }
+
+Proposal::~Proposal() = default;
 
 QString Proposal::PathOf(const QString &name) const { return QDir(m_folder).filePath(NameOnDisk(m_folder, name)); }
 
@@ -142,22 +145,26 @@ void Proposal::SalvarArquivo()
     emit FilesWritten();
 }
 
-void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
+void Proposal::ChangeThenWriteOnce(const std::function<void()> &change, const QString &stepName)
 {
     RecordSet &com = *QComercial;
     const RecordSet::Bookmark where = com.Active() ? com.GetBookmark() : 0;
     com.DisableControls();
     try {
         m_writesHeld = true;
+        m_history->Begin(stepName, true);
         change();
         m_writesHeld = false;
         SalvarArquivo();
+        m_history->End();
     } catch (...) {
         m_writesHeld = false;
+        m_history->Discard();
         if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
             com.Cancel();
         try {
-            RecarregarArquivos();
+            // The files are as they were before the change: so is every earlier step.
+            reload();
         } catch (const Exception &e) {
             com.EnableControls();
             throw EReloadError(e.Message());
@@ -188,7 +195,31 @@ QStringList Proposal::FilesNotWritten() const
     return out;
 }
 
+bool Proposal::Desfaz(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange)
+{
+    ChangeHistory &h = *m_history;
+    if (redo ? !h.CanRedo() : !h.CanUndo())
+        return false;
+    const ChangeHistory::Step step = redo ? h.NextRedo() : h.NextUndo();
+    auto apply = [&] { h.Apply(step, redo, [&] {
+                           if (alsoChange)
+                               alsoChange(step);
+                       }); };
+    if (step.Touches(0))
+        ChangeThenWriteOnce(apply);
+    else
+        apply();
+    h.Applied(redo);
+    return true;
+}
+
 void Proposal::RecarregarArquivos()
+{
+    reload();
+    m_history->Clear();
+}
+
+void Proposal::reload()
 {
     struct Target {
         const QString &name;

@@ -1,5 +1,6 @@
 #pragma once
 // The proposal: its four record sets and the proposal files in one folder.
+#include "ChangeHistory.h"
 #include "RecordSet.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace tavo {
 
@@ -27,6 +29,7 @@ class Proposal : public QObject {
     Q_OBJECT
 public:
     explicit Proposal(const QString &folder, QObject *parent = nullptr);
+    ~Proposal() override;
 
     const QString &Folder() const { return m_folder; }
     QString PathOf(const QString &name) const;
@@ -59,16 +62,26 @@ public:
     // item it was on. All or nothing: when the change or the write fails, a pending edit is
     // cancelled and the record sets are loaded again from the files, which are as they were,
     // and the failure goes on; a reload that fails too is thrown instead, as EReloadError.
-    void ChangeThenWriteOnce(const std::function<void()> &change);
+    // The change is one step of the history, named `stepName` with its number of items.
+    void ChangeThenWriteOnce(const std::function<void()> &change,
+                             const QString &stepName = QStringLiteral("alteração de itens"));
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
+
+    // The stored changes of the session, commercial items (set 0) and technical marks (set 1).
+    ChangeHistory &History() { return *m_history; }
+    // Undoes the last step (redo: does again the last one undone), written as its command
+    // wrote it: a step that changed commercial items writes every file once, all or nothing,
+    // as ChangeThenWriteOnce; marks alone stay in memory until the next write. `alsoChange`
+    // runs once the values are back, before the write. False with nothing to undo.
+    bool Desfaz(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange = {});
 
     // Removes what an interrupted save of ours left in the folder (never anything else).
     void RemoveLeftovers();
 
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
-    // load's failure; the record sets then keep what they held.
+    // load's failure; the record sets then keep what they held. The history is cleared.
     void RecarregarArquivos();
 
     // Hooks of the commercial record set.
@@ -84,7 +97,10 @@ signals:
     void FilesWritten();
 
 private:
+    void reload();
+
     QString m_folder;
+    std::unique_ptr<ChangeHistory> m_history;
     QSet<QString> m_failed;
     int m_writeCount = 0;
     bool m_unwritten = false;

@@ -35,6 +35,13 @@ struct FieldDef {
 
 class RecordSet;
 
+// One stored field of a row as a post changed it; `field` is the index among the declared fields.
+struct StoredChange {
+    int field;
+    QVariant before;
+    QVariant after;
+};
+
 // A declared field of a record set; reads and writes the current record.
 class Field {
 public:
@@ -185,6 +192,8 @@ public:
     Hook AfterPost;
     Hook AfterScroll;
     Hook OnCalcFields;
+    // After a post changed a row, before AfterPost: the declared stored fields that changed.
+    std::function<void(RecordSet &, Bookmark row, const QVector<StoredChange> &)> AfterRowChanged;
 
 signals:
     // Whole set changed: opened, closed, reloaded, sort or filter changed, EnableControls.

@@ -51,11 +51,20 @@ void SupplierHeader::ReplicaDados()
     if (!com.Active() || com.IsEmpty())
         return;
     const RecordSet::Bookmark bm = com.GetBookmark();
-    com.First();
-    com.Edit();
-    for (const char *name : kCopyOrder)
-        copyField(cab, com, name);
-    com.Post();
+    // One step of the history; a pending edit that the move stores joins it.
+    ChangeHistory &history = m_proposal.History();
+    history.Begin(QStringLiteral("dados do fornecedor"));
+    try {
+        com.First();
+        com.Edit();
+        for (const char *name : kCopyOrder)
+            copyField(cab, com, name);
+        com.Post();
+    } catch (...) {
+        history.End();  // what was stored stays stored
+        throw;
+    }
+    history.End();
     com.GotoBookmark(bm);
     com.FreeBookmark(bm);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 
+#include "data/ChangeHistory.h"
 #include "data/Exceptions.h"
 #include "data/RecordSet.h"
 
@@ -392,6 +393,7 @@ void TechnicalOptions::GravaResposta(QObject *)
         QString value;
     };
     QList<Mark> marks;
+    bool begun = false;
     m_set->SetFiltered(false);
     try {
         // Find every row before touching any, so that a missing one leaves all as they were.
@@ -407,6 +409,10 @@ void TechnicalOptions::GravaResposta(QObject *)
             marks.append({m_set->GetBookmark(), b->isChecked() ? QStringLiteral("S") : QStringLiteral("N")});
         }
         Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
+        if (m_history) {
+            m_history->Begin(QStringLiteral("opções da proposta técnica"));
+            begun = true;
+        }
         for (const Mark &m : std::as_const(marks)) {
             m_set->GotoBookmark(m.row);
             const bool changes = marcada->AsString() != m.value;
@@ -417,10 +423,43 @@ void TechnicalOptions::GravaResposta(QObject *)
                 m_marksPending = true;
         }
     } catch (...) {
+        if (begun)
+            m_history->End();  // the marks posted stay
         m_set->SetFiltered(true);
         throw;
     }
+    if (begun)
+        m_history->End();
     m_set->SetFiltered(true);
+}
+
+void TechnicalOptions::MostraItemDaLinha(qint64 bookmark)
+{
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    if (!m_set->GotoBookmark(bookmark)) {
+        m_set->SetFiltered(true);
+        return;
+    }
+    auto text = [this](const char *f) { return m_set->FieldByName(QString::fromLatin1(f))->AsString(); };
+    const QString lote = text("LOTE"), ordem = text("ORDEM"), grupo = text("GRUPO"), item = text("ITEMTECNICA");
+    auto pick = [](QComboBox *c, const QString &number, bool whole) {
+        for (int i = 0; i < c->count(); ++i)
+            if (whole ? c->itemText(i) == number : NumeroDaEntrada(c->itemText(i)) == number) {
+                c->setCurrentIndex(i);
+                return;
+            }
+    };
+    // Each selector is refilled from the one above, as picking its entry would.
+    pick(m_combo1, lote, true);
+    Ordem();
+    pick(m_combo2, ordem, false);
+    Grupo();
+    pick(m_combo3, grupo, false);
+    ItemTecnica();
+    pick(m_combo4, item, false);
+    MostraResposta();
 }
 
 // ---- zeroing

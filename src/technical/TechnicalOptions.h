@@ -14,6 +14,7 @@ class QWidget;
 
 namespace tavo {
 
+class ChangeHistory;
 class RecordSet;
 
 class TechnicalOptions : public QObject {
@@ -43,6 +44,14 @@ public:
 
     // Every technical row back to "N", the options rebuilt, the current row found again.
     void ZeraTecnica();
+
+    // The marks of one technical item are one step of this history.
+    void setHistory(ChangeHistory *history) { m_history = history; }
+    // Selects the lot, item, group and technical item of a row (a bookmark with the filter
+    // off) and shows its options: after an undo, the item it changed.
+    void MostraItemDaLinha(qint64 bookmark);
+    // Marks changed in memory by something else than a click (an undo).
+    void MarksChanged() { m_marksPending = true; }
 
     bool FExecutaGrava() const { return m_executaGrava; }
     QRadioButton *FOpcoes() const { return m_opcoes; }
@@ -84,6 +93,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     bool m_executaGrava = false;
     bool m_marksPending = false;
+    ChangeHistory *m_history = nullptr;
 };
 
 } // namespace tavo
