@@ -70,6 +70,7 @@ public:
 
     // The stored changes of the session, commercial items (set 0) and technical marks (set 1).
     ChangeHistory &History() { return *m_history; }
+    const ChangeHistory &History() const { return *m_history; }
     // Undoes the last step (redo: does again the last one undone), written as its command
     // wrote it: a step that changed commercial items writes every file once, all or nothing,
     // as ChangeThenWriteOnce; marks alone stay in memory until the next write. `alsoChange`
