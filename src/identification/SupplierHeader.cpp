@@ -104,4 +104,73 @@ SupplierHeader::Numero SupplierHeader::ConfereNumero(const QString &tipo, const 
     return ValidaCPF(numero) ? Numero::Valido : Numero::CpfInvalido;
 }
 
+QString SupplierHeader::field(const char *name) const
+{
+    return m_proposal.QCabecalho->FieldByName(QString::fromLatin1(name))->AsString();
+}
+
+SupplierHeader::Lock SupplierHeader::IdentificationLock(const QString &formattedNumber, const QString &numberInFile,
+                                                        const QString &typeInFile)
+{
+    Lock lock;
+    if (formattedNumber.trimmed().isEmpty() || !IdentificacaoNoArquivo(numberInFile)
+        || !NumeroConfere(typeInFile, numberInFile))
+        return lock;
+    lock.supplierType = TipoPessoaBloqueavel(typeInFile);
+    lock.identification = true;
+    return lock;
+}
+
+SupplierHeader::Captions SupplierHeader::ApplyPersonType()
+{
+    const QString tipo = field("TIPOPESSOA");
+    m_proposal.QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(MascaraPara(tipo));
+    return {LegendaNumero(tipo), LegendaInscricao(tipo)};
+}
+
+SupplierHeader::Numero SupplierHeader::CheckNumber() const
+{
+    return ConfereNumero(field("TIPOPESSOA"), field("CNPJ_CPF"));
+}
+
+void SupplierHeader::PostAndEdit()
+{
+    RecordSet &cab = *m_proposal.QCabecalho;
+    if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) {
+        cab.Post();
+        cab.Edit();
+    }
+}
+
+bool SupplierHeader::HasPendingChange() const
+{
+    const RecordSet &cab = *m_proposal.QCabecalho;
+    return cab.Active() && (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) && cab.Modified();
+}
+
+QString SupplierHeader::PendingNumberProblem() const
+{
+    const QString tipo = field("TIPOPESSOA");
+    const QString numero = field("CNPJ_CPF");
+    if (numero.isEmpty() || NumeroConfere(tipo, numero))
+        return QString();
+    return LegendaNumero(tipo) + QStringLiteral(" Inválido!");
+}
+
+bool SupplierHeader::KeepsNumberKey(const QString &type, QChar key)
+{
+    if (key == QChar(8))
+        return true;
+    // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
+    // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
+    if (!EhPessoaFisica(type) && key.isLetter() && key.unicode() < 128)
+        return true;
+    return KeepsDigitKey(key);
+}
+
+bool SupplierHeader::KeepsDigitKey(QChar key)
+{
+    return key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
 } // namespace tavo

@@ -41,7 +41,43 @@ public:
     // weighted place raises the conversion error.
     static Numero ConfereNumero(const QString &tipo, const QString &numero);
 
+    // --- the rules behind the header's controls (the window only applies them)
+
+    // Which identification controls a loaded file locks, decided once at start-up. Nothing
+    // locks while the formatted number is blank, nor for a file that names a type but no
+    // number, nor for a number that fails its check: locked, it could never be put right.
+    struct Lock {
+        bool supplierType = false;    // the radio group
+        bool identification = false;  // number, state registration and name
+    };
+    static Lock IdentificationLock(const QString &formattedNumber, const QString &numberInFile,
+                                   const QString &typeInFile);
+
+    struct Captions {
+        QString number;        // above the number
+        QString registration;  // above the state registration
+    };
+    // Gives the header's number the mask of its person type; the captions that go with it.
+    Captions ApplyPersonType();
+
+    // The exit check of the header's number, by its person type.
+    Numero CheckNumber() const;
+    // After the exit check: a pending edit is posted (copied back, files written) and
+    // editing goes on, so later changes stay pending until the next post.
+    void PostAndEdit();
+
+    // Closing: whether the header holds a change not yet posted, and the message for its
+    // number when that fails its check ("CNPJ Inválido!"), empty when it passes or is blank.
+    bool HasPendingChange() const;
+    QString PendingNumberProblem() const;
+
+    // Key filters of the number and of the state registration: whether a typed character is kept.
+    static bool KeepsNumberKey(const QString &type, QChar key);
+    static bool KeepsDigitKey(QChar key);
+
 private:
+    QString field(const char *name) const;
+
     Proposal &m_proposal;
 };
 
