@@ -249,10 +249,10 @@ void TFrm_Principal::showEvent(QShowEvent *event)
     }
     if (!m_loadProblems.isEmpty())
         QTimer::singleShot(0, this, [this] { reportLoadProblems(); });
-    else if (PastaSemProposta(m_proposal->Folder()))
+    else if (FolderWithoutProposal(m_proposal->Folder()))
         // Otherwise an empty window would open without a word.
         QTimer::singleShot(0, this, [this] {
-            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), TextoPastaSemProposta(m_proposal->Folder()));
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), FolderWithoutProposalText(m_proposal->Folder()));
         });
 }
 
@@ -302,7 +302,7 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    if (!m_closing && !PostaCabecalhoAoFechar()) {
+    if (!m_closing && !postHeaderOnClose()) {
         event->ignore();
         return;
     }
@@ -338,7 +338,7 @@ bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
                        "botão Gravar (Ctrl + G)."));
 }
 
-bool TFrm_Principal::PostaCabecalhoAoFechar()
+bool TFrm_Principal::postHeaderOnClose()
 {
     // The header typed and not yet posted is stored as leaving the number stores it;
     // a number that fails its check is not, and the supplier decides whether to stay.
@@ -393,18 +393,18 @@ void TFrm_Principal::FormKeyPress(QObject *, QChar &Key)
     }
 }
 
-void TFrm_Principal::ExportarPlanilhaClick(QObject *)
+void TFrm_Principal::ExportSpreadsheetClick(QObject *)
 {
-    m_spreadsheet->ExportaPlanilha(!ModoCotacao(*m_proposal->QComercial));
+    m_spreadsheet->ExportSheet(!IsQuotation(*m_proposal->QComercial));
 }
 
-void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
+void TFrm_Principal::ImportSpreadsheetClick(QObject *) { m_spreadsheet->ImportSheet(); }
 
-void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
+void TFrm_Principal::CheckProposalClick(QObject *) { m_check->CheckAll(TabVisible(TabGeral)); }
 
-void TFrm_Principal::ProximoSemValorClick(QObject *) { m_navigation->ProximoSemValor(); }
+void TFrm_Principal::NextUnpricedClick(QObject *) { m_navigation->NextUnpriced(); }
 
-void TFrm_Principal::CopiarMarcaClick(QObject *) { m_brandCopy->CopiaMarca(); }
+void TFrm_Principal::CopyBrandClick(QObject *) { m_brandCopy->CopyBrand(); }
 
 void TFrm_Principal::focusHeaderField(const QString &field)
 {
@@ -448,10 +448,10 @@ void TFrm_Principal::DBEdit1Exit()
 {
     // A hold from an earlier refusal ends here, whatever this check raises.
     ReleaseFocusHold();
-    const SupplierHeader::Numero r = m_header->CheckNumber();
-    if (r == SupplierHeader::Numero::CnpjInvalido || r == SupplierHeader::Numero::CpfInvalido) {
+    const SupplierHeader::NumberCheck r = m_header->CheckNumber();
+    if (r == SupplierHeader::NumberCheck::InvalidCnpj || r == SupplierHeader::NumberCheck::InvalidCpf) {
         HoldFocus(DBEdit1);
-        MessageBoxes::instance().warning(this, r == SupplierHeader::Numero::CnpjInvalido ? QStringLiteral("CNPJ Inválido!")
+        MessageBoxes::instance().warning(this, r == SupplierHeader::NumberCheck::InvalidCnpj ? QStringLiteral("CNPJ Inválido!")
                                                                                        : QStringLiteral("CPF Inválido!"));
         Abort();
     }
@@ -495,15 +495,15 @@ void TFrm_Principal::GravaProposta(bool mostraMensagem)
     try {
         SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
     } catch (const EAbort &) {
-        m_check->OfereceVerificacao(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
+        m_check->OfferCheck(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
         throw;
     }
-    MostraMarcasGravadas();
+    ShowStoredMarks();
 }
 
 // A lone option ticked but not confirmed is not stored: after a save, a cancel or a
 // zeroing the options show what the technical record set holds.
-void TFrm_Principal::MostraMarcasGravadas()
+void TFrm_Principal::ShowStoredMarks()
 {
     if (m_technical && m_proposal->QTecnica->Active())
         m_technical->MostraResposta();
@@ -514,7 +514,7 @@ void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
 void TFrm_Principal::CancelarClick(QObject *)
 {
     try {
-        m_proposal->RecarregarArquivos();
+        m_proposal->ReloadFiles();
         // The marks not yet written are gone with the reload.
         m_technical->MarksSaved();
     } catch (const EAbort &) {
@@ -522,7 +522,7 @@ void TFrm_Principal::CancelarClick(QObject *)
     } catch (const Exception &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     }
-    MostraMarcasGravadas();
+    ShowStoredMarks();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)
@@ -540,10 +540,10 @@ void TFrm_Principal::ApagarClick(QObject *)
         return;  // nothing loaded: nothing to zero
     if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
         return;
-    ZeraProposta(comercial, tecnica);
+    ZeroProposal(comercial, tecnica);
 }
 
-void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
+void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
 {
     // All or nothing: every item is changed first and each file written once; when
     // anything fails the record sets go back to what the files hold, so that the
@@ -552,16 +552,16 @@ void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
         m_proposal->ChangeThenWriteOnce([&] {
             // Each pass needs its record set open (a file that failed to load has none).
             if (comercial && m_proposal->QComercial->Active())
-                m_sheet->ZeraValores();
+                m_sheet->ZeroPrices();
             if (tecnica && m_proposal->QTecnica->Active())
-                m_technical->ZeraTecnica();
+                m_technical->ZeroMarks();
         });
     } catch (const EReloadError &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     } catch (...) {
         const QString motivo = FailureReason(std::current_exception());
         m_technical->MarksSaved();
-        MostraMarcasGravadas();
+        ShowStoredMarks();
         throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
                              + QChar(13) + motivo);
     }

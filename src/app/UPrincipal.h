@@ -64,11 +64,11 @@ public:
     void PesquisarClick(QObject *Sender = nullptr);
     void spbImprimirClick(QObject *Sender = nullptr);
     void FecharClick(QObject *Sender = nullptr);
-    void ExportarPlanilhaClick(QObject *Sender = nullptr);
-    void ImportarPlanilhaClick(QObject *Sender = nullptr);
-    void VerificarPropostaClick(QObject *Sender = nullptr);
-    void ProximoSemValorClick(QObject *Sender = nullptr);
-    void CopiarMarcaClick(QObject *Sender = nullptr);
+    void ExportSpreadsheetClick(QObject *Sender = nullptr);
+    void ImportSpreadsheetClick(QObject *Sender = nullptr);
+    void CheckProposalClick(QObject *Sender = nullptr);
+    void NextUnpricedClick(QObject *Sender = nullptr);
+    void CopyBrandClick(QObject *Sender = nullptr);
     ItemNavigation *navigation() const { return m_navigation.get(); }
     LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
@@ -83,9 +83,9 @@ public:
 
     void GravaProposta(bool mostraMensagem);
     // Zeroes the passes asked for, then writes each proposal file once.
-    void ZeraProposta(bool comercial, bool tecnica);
+    void ZeroProposal(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
-    void MostraMarcasGravadas();
+    void ShowStoredMarks();
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
     void WriteOwedFiles();
 
@@ -115,7 +115,7 @@ private:
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
     // Closing: posts a pending header edit; false keeps the window open.
-    bool PostaCabecalhoAoFechar();
+    bool postHeaderOnClose();
     bool confirmCloseWithUnwrittenChanges();
     void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);

@@ -37,7 +37,7 @@ void SaveCommand::GravaProposta(bool mostraMensagem)
             throw EDatabaseError(QStringLiteral("Não há proposta comercial carregada para gravar."));
         com.First();
         ValidaGravacao();
-        ConfirmaAcimaDoMaximo(com, m_screen, !mostraMensagem);
+        ConfirmAboveMaximum(com, m_screen, !mostraMensagem);
     }
     try {
         m_proposal.SalvarArquivo();
@@ -125,7 +125,7 @@ void SaveCommand::ValidaMarcaEspecificacao()
     }
 }
 
-QString SaveCommand::TextoLotes(const QList<int> &lotes)
+QString SaveCommand::LotsText(const QList<int> &lotes)
 {
     QString lista;
     for (int l : lotes)
@@ -177,7 +177,7 @@ void SaveCommand::ValidaLotes()
             incompletos << auxLote->AsInteger();
     }
     if (!incompletos.isEmpty()) {
-        MessageBoxes::instance().notice(m_screen.window(), kAviso, TextoLotes(incompletos));
+        MessageBoxes::instance().notice(m_screen.window(), kAviso, LotsText(incompletos));
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
             if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()

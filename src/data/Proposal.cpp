@@ -157,7 +157,7 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
         if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
             com.Cancel();
         try {
-            RecarregarArquivos();
+            ReloadFiles();
         } catch (const Exception &e) {
             com.EnableControls();
             throw EReloadError(e.Message());
@@ -188,7 +188,7 @@ QStringList Proposal::FilesNotWritten() const
     return out;
 }
 
-void Proposal::RecarregarArquivos()
+void Proposal::ReloadFiles()
 {
     struct Target {
         const QString &name;

@@ -69,7 +69,7 @@ public:
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
     // load's failure; the record sets then keep what they held.
-    void RecarregarArquivos();
+    void ReloadFiles();
 
     // Hooks of the commercial record set.
     void QComercialCalcFields(RecordSet &set);

@@ -60,48 +60,48 @@ void SupplierHeader::ReplicaDados()
     com.FreeBookmark(bm);
 }
 
-bool SupplierHeader::IdentificacaoNoArquivo(const QString &cnpjCpfDoArquivo)
+bool SupplierHeader::FileIdentifiesSupplier(const QString &cnpjCpfDoArquivo)
 {
     return !RetiraMascara(cnpjCpfDoArquivo).isEmpty();
 }
 
-bool SupplierHeader::TipoPessoaBloqueavel(const QString &tipoDoArquivo)
+bool SupplierHeader::SupplierTypeLockable(const QString &tipoDoArquivo)
 {
     return tipoDoArquivo == QLatin1String("F") || tipoDoArquivo == QLatin1String("J");
 }
 
-bool SupplierHeader::NumeroConfere(const QString &tipoDoArquivo, const QString &numero)
+bool SupplierHeader::NumberPasses(const QString &tipoDoArquivo, const QString &numero)
 {
     try {
-        return ConfereNumero(tipoDoArquivo, numero) == Numero::Valido;
+        return CheckNumber(tipoDoArquivo, numero) == NumberCheck::Valid;
     } catch (const Exception &) {
         return false;  // a character the check cannot weigh
     }
 }
 
-QString SupplierHeader::MascaraPara(const QString &tipo)
+QString SupplierHeader::MaskFor(const QString &tipo)
 {
-    return QString::fromLatin1(EhPessoaFisica(tipo) ? MascaraCPF : MascaraCNPJ);
+    return QString::fromLatin1(IsNaturalPerson(tipo) ? kCpfMask : kCnpjMask);
 }
 
-QString SupplierHeader::LegendaNumero(const QString &tipo)
+QString SupplierHeader::NumberCaption(const QString &tipo)
 {
-    return EhPessoaFisica(tipo) ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
+    return IsNaturalPerson(tipo) ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
 }
 
-QString SupplierHeader::LegendaInscricao(const QString &tipo)
+QString SupplierHeader::RegistrationCaption(const QString &tipo)
 {
-    return EhPessoaFisica(tipo) ? QStringLiteral("RG") : QStringLiteral("Inscrição Estadual");
+    return IsNaturalPerson(tipo) ? QStringLiteral("RG") : QStringLiteral("Inscrição Estadual");
 }
 
-SupplierHeader::Numero SupplierHeader::ConfereNumero(const QString &tipo, const QString &numero)
+SupplierHeader::NumberCheck SupplierHeader::CheckNumber(const QString &tipo, const QString &numero)
 {
     if (numero.isEmpty())
-        return Numero::Vazio;
+        return NumberCheck::Empty;
     // Checked as it is shown: a CPF for "F", a CNPJ for "J" and for no type chosen.
-    if (!EhPessoaFisica(tipo))
-        return ValidaCNPJ(numero) ? Numero::Valido : Numero::CnpjInvalido;
-    return ValidaCPF(numero) ? Numero::Valido : Numero::CpfInvalido;
+    if (!IsNaturalPerson(tipo))
+        return ValidaCNPJ(numero) ? NumberCheck::Valid : NumberCheck::InvalidCnpj;
+    return ValidaCPF(numero) ? NumberCheck::Valid : NumberCheck::InvalidCpf;
 }
 
 QString SupplierHeader::field(const char *name) const
@@ -113,10 +113,10 @@ SupplierHeader::Lock SupplierHeader::IdentificationLock(const QString &formatted
                                                         const QString &typeInFile)
 {
     Lock lock;
-    if (formattedNumber.trimmed().isEmpty() || !IdentificacaoNoArquivo(numberInFile)
-        || !NumeroConfere(typeInFile, numberInFile))
+    if (formattedNumber.trimmed().isEmpty() || !FileIdentifiesSupplier(numberInFile)
+        || !NumberPasses(typeInFile, numberInFile))
         return lock;
-    lock.supplierType = TipoPessoaBloqueavel(typeInFile);
+    lock.supplierType = SupplierTypeLockable(typeInFile);
     lock.identification = true;
     return lock;
 }
@@ -124,13 +124,13 @@ SupplierHeader::Lock SupplierHeader::IdentificationLock(const QString &formatted
 SupplierHeader::Captions SupplierHeader::ApplyPersonType()
 {
     const QString tipo = field("TIPOPESSOA");
-    m_proposal.QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(MascaraPara(tipo));
-    return {LegendaNumero(tipo), LegendaInscricao(tipo)};
+    m_proposal.QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(MaskFor(tipo));
+    return {NumberCaption(tipo), RegistrationCaption(tipo)};
 }
 
-SupplierHeader::Numero SupplierHeader::CheckNumber() const
+SupplierHeader::NumberCheck SupplierHeader::CheckNumber() const
 {
-    return ConfereNumero(field("TIPOPESSOA"), field("CNPJ_CPF"));
+    return CheckNumber(field("TIPOPESSOA"), field("CNPJ_CPF"));
 }
 
 void SupplierHeader::PostAndEdit()
@@ -152,9 +152,9 @@ QString SupplierHeader::PendingNumberProblem() const
 {
     const QString tipo = field("TIPOPESSOA");
     const QString numero = field("CNPJ_CPF");
-    if (numero.isEmpty() || NumeroConfere(tipo, numero))
+    if (numero.isEmpty() || NumberPasses(tipo, numero))
         return QString();
-    return LegendaNumero(tipo) + QStringLiteral(" Inválido!");
+    return NumberCaption(tipo) + QStringLiteral(" Inválido!");
 }
 
 bool SupplierHeader::KeepsNumberKey(const QString &type, QChar key)
@@ -163,7 +163,7 @@ bool SupplierHeader::KeepsNumberKey(const QString &type, QChar key)
         return true;
     // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
     // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
-    if (!EhPessoaFisica(type) && key.isLetter() && key.unicode() < 128)
+    if (!IsNaturalPerson(type) && key.isLetter() && key.unicode() < 128)
         return true;
     return KeepsDigitKey(key);
 }

@@ -22,24 +22,24 @@ public:
 
     // Whether the loaded file already identifies the supplier, so that the
     // identification is locked: a number that is not empty once cleaned.
-    static bool IdentificacaoNoArquivo(const QString &cnpjCpfDoArquivo);
+    static bool FileIdentifiesSupplier(const QString &cnpjCpfDoArquivo);
     // The radio group stays open for a stored person type it cannot show.
-    static bool TipoPessoaBloqueavel(const QString &tipoDoArquivo);
+    static bool SupplierTypeLockable(const QString &tipoDoArquivo);
 
-    static bool EhPessoaFisica(const QString &tipo) { return tipo == QLatin1String("F"); }
-    static QString MascaraPara(const QString &tipo);
-    static QString LegendaNumero(const QString &tipo);     // "CPF" / "CNPJ"
-    static QString LegendaInscricao(const QString &tipo);  // "RG" / "Inscrição Estadual"
+    static bool IsNaturalPerson(const QString &tipo) { return tipo == QLatin1String("F"); }
+    static QString MaskFor(const QString &tipo);
+    static QString NumberCaption(const QString &tipo);     // "CPF" / "CNPJ"
+    static QString RegistrationCaption(const QString &tipo);  // "RG" / "Inscrição Estadual"
 
     // Whether the file's number passes the check the window runs on it, so that
     // locking it can never leave the supplier with a number that cannot be saved.
-    static bool NumeroConfere(const QString &tipoDoArquivo, const QString &numero);
+    static bool NumberPasses(const QString &tipoDoArquivo, const QString &numero);
 
-    enum class Numero { Valido, Vazio, CnpjInvalido, CpfInvalido };
+    enum class NumberCheck { Valid, Empty, InvalidCnpj, InvalidCpf };
     // The exit check, by the type the mask and captions show: "F" by CPF, any other
     // type (none chosen included, the window's "J") by CNPJ. A bad character in a
     // weighted place raises the conversion error.
-    static Numero ConfereNumero(const QString &tipo, const QString &numero);
+    static NumberCheck CheckNumber(const QString &tipo, const QString &numero);
 
     // --- the rules behind the header's controls (the window only applies them)
 
@@ -61,7 +61,7 @@ public:
     Captions ApplyPersonType();
 
     // The exit check of the header's number, by its person type.
-    Numero CheckNumber() const;
+    NumberCheck CheckNumber() const;
     // After the exit check: a pending edit is posted (copied back, files written) and
     // editing goes on, so later changes stay pending until the next post.
     void PostAndEdit();

@@ -82,7 +82,7 @@ TechnicalOptions::~TechnicalOptions()
     removeOptions();
 }
 
-QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
+QString TechnicalOptions::EntryNumber(const QString &entry)
 {
     const int p = int(entry.indexOf(QLatin1Char('-'))) + 1;
     if (p - 2 <= 0)
@@ -92,8 +92,8 @@ QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
 
 TechnicalOptions::Keys TechnicalOptions::selectedKeys() const
 {
-    return {m_combo1->currentText(), NumeroDaEntrada(m_combo2->currentText()),
-            NumeroDaEntrada(m_combo3->currentText()), NumeroDaEntrada(m_combo4->currentText())};
+    return {m_combo1->currentText(), EntryNumber(m_combo2->currentText()),
+            EntryNumber(m_combo3->currentText()), EntryNumber(m_combo4->currentText())};
 }
 
 QString TechnicalOptions::optionsFilter(const Keys &k)
@@ -425,7 +425,7 @@ void TechnicalOptions::GravaResposta(QObject *)
 
 // ---- zeroing
 
-void TechnicalOptions::ZeraTecnica()
+void TechnicalOptions::ZeroMarks()
 {
     if (!m_set->Active() || m_set->State() != DataSetState::Browse)
         return;
