@@ -211,14 +211,8 @@ void TFrm_Principal::FormCreate()
                                                : tipoDoArquivo);
     // The header's post writes every file; that write waits for the window's first paint,
     // so that the supplier does not wait for the disk to see the window.
-    m_proposal->HoldWrites(true);
-    try {
-        m_header->CarregaCabecalho();
-    } catch (...) {
-        m_proposal->HoldWrites(false);
-        throw;
-    }
-    m_proposal->HoldWrites(false);
+    const WritesHeld held(*m_proposal);
+    m_header->CarregaCabecalho();
 }
 
 void TFrm_Principal::paintEvent(QPaintEvent *event)

@@ -133,8 +133,8 @@ void ItemSheet::ZeroPrices()
 
     // A long proposal shows its progress; the sheet is redrawn once, at the end.
     ProgressBox progress(QStringLiteral("Zerando os valores dos itens..."), total, m_grid->window());
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         int n = 0;
         for (com.First(); !com.Eof(); com.Next()) {
             com.Edit();
@@ -144,12 +144,8 @@ void ItemSheet::ZeroPrices()
             if ((++n & 15) == 0)
                 progress.setValue(n);
         }
-    } catch (...) {
-        com.EnableControls();
-        throw;
+        progress.setValue(total);
     }
-    progress.setValue(total);
-    com.EnableControls();
     com.Locate(QStringLiteral("DESCITEM"), lembrado, loPartialKey);
 }
 

@@ -106,17 +106,13 @@ void SaveCommand::ValidaMarcaEspecificacao()
     RecordSet &com = *m_proposal.QComercial;
     Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
     int semMarca = -1;   // the first item without one
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof() && semMarca < 0; com.Next())
             if (TrimControls(obs->AsString()).isEmpty())
                 semMarca = com.RecNo();
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (semMarca >= 0) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, QStringLiteral("Itens Sem Marca/Especificação. !"));
         // Among hundreds of items the supplier is shown the one to complete.
@@ -146,8 +142,8 @@ void SaveCommand::ValidaLotes()
     Field *auxLote = aux.FieldByName(QStringLiteral("LOTE"));
     Field *qtde = aux.FieldByName(QStringLiteral("QTDE"));
     Field *invalido = aux.FieldByName(QStringLiteral("QTDE_INVALIDO"));
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof(); com.Next()) {
             const bool semValor = valor->AsFloat() <= 0;
             if (aux.Locate(QStringLiteral("LOTE"), lote->AsInteger())) {
@@ -165,11 +161,7 @@ void SaveCommand::ValidaLotes()
             aux.Post();
         }
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const int q = qtde->AsInteger(), inv = invalido->AsInteger();

@@ -260,11 +260,7 @@ void ProposalReport::QuickRep1BeforePrint()
     double total = 0;
     m_primeiro.clear();
     if (c.Active()) {
-        c.DisableControls();
-        struct Resume {
-            RecordSet &set;
-            ~Resume() { set.EnableControls(); }
-        } resume{c};
+        const ControlsDisabled off(c);
         const RecordSet::Bookmark mark = c.GetBookmark();
         // The procurement and its terms as the first item carries them, whatever the
         // priced-only filter lets through (nothing, it may be).
