@@ -316,10 +316,7 @@ void BuildMainWindowLayout(QWidget *window, DataSource *header, MainWindowContro
     c.Fechar = child<FlatButton>(window, "Fechar");
     c.ckOmiti = child<QCheckBox>(window, "ckOmiti");
     c.ckImpItemComCotacao = child<QCheckBox>(window, "ckImpItemComCotacao");
-    c.Label13 = child<QLabel>(window, "Label13");
     c.ComboBox1 = child<QComboBox>(window, "ComboBox1");
-    c.ComboBox2 = child<QComboBox>(window, "ComboBox2");
-    c.ComboBox3 = child<QComboBox>(window, "ComboBox3");
     c.ComboBox4 = child<QComboBox>(window, "ComboBox4");
     c.GroupBox1 = child<QGroupBox>(window, "GroupBox1");
     new OptionsBoxFit(c.tabTecnica, c.GroupBox1);

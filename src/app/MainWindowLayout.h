@@ -51,11 +51,8 @@ struct MainWindowControls {
     QWidget *TabGeral = nullptr;
     DBGrid *Grid = nullptr;
     QWidget *tabTecnica = nullptr;
-    QLabel *Label13 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QComboBox *ComboBox3 = nullptr;
-    QComboBox *ComboBox4 = nullptr;
+    QComboBox *ComboBox1 = nullptr;  // lot
+    QComboBox *ComboBox4 = nullptr;  // technical item
     QGroupBox *GroupBox1 = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -68,7 +69,8 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
-    m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
+    m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, findChild<QComboBox *>(QStringLiteral("ComboBox2")),
+                                                     findChild<QComboBox *>(QStringLiteral("ComboBox3")), ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
     m_lotTotals = std::make_unique<LotTotals>(*m_proposal->QComercial, Grid);

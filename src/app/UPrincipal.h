@@ -36,8 +36,6 @@ public:
     // --- non-visual parts
     Proposal *proposal() const { return m_proposal; }
     DataSource *dsComercial;
-    DataSource *dsTecnica;
-    DataSource *DsCabecalho;
     TechnicalOptions *technical() const { return m_technical.get(); }
     SupplierHeader *header() const { return m_header.get(); }
     ItemSheet *itemSheet() const { return m_sheet.get(); }
@@ -121,6 +119,8 @@ private:
     void focusHeaderField(const QString &field);
 
     Proposal *m_proposal;
+    DataSource *dsTecnica;
+    DataSource *DsCabecalho;
     QMenu *PopupMenu1 = nullptr;
     std::unique_ptr<SupplierHeader> m_header;
     std::unique_ptr<TechnicalOptions> m_technical;

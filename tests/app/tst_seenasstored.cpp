@@ -571,7 +571,7 @@ private slots:
             }
         QCOMPARE(seen, 13);
         // A right-aligned label keeps its right edge.
-        QCOMPARE(t.w->Label13->geometry().right(), 147 + 85 - 1);
+        QCOMPARE(t.w->findChild<QLabel *>("Label13")->geometry().right(), 147 + 85 - 1);
     }
 
     // The toolkit appends an explicitly set display name to every window title; the
