@@ -74,7 +74,7 @@ struct Folder {
             out.open(QIODevice::WriteOnly | QIODevice::Truncate);
             out.write(original.value(name));
         }
-        p->RecarregarArquivos();
+        p->ReloadFiles();
     }
     void zero()
     {
@@ -112,7 +112,7 @@ void BM_UndoZeroingAgainstSave(benchmark::State &state)
         estimate = f.p->History().MemoryUsed();
         const int writes = f.p->WriteCount();
         t0 = Clock::now();
-        f.p->Desfaz(false);
+        f.p->UndoStep(false);
         undoMs += msSince(t0);
         if (f.p->WriteCount() != writes + 1)
             state.SkipWithError("the undo did not write the files once");

@@ -23,7 +23,7 @@ const QString kValorUnitario = QStringLiteral("Valor Unitário");
 const QString kMarca = QStringLiteral("Marca/Especificação");
 } // namespace
 
-QString ItemSheet::NomeDaAlteracao(const RecordSet &set, const QVector<StoredChange> &changes)
+QString ItemSheet::StepNameOfPost(const RecordSet &set, const QVector<StoredChange> &changes)
 {
     if (set.Name() != QLatin1String("QComercial"))
         return QStringLiteral("opções da proposta técnica");
@@ -76,7 +76,7 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
         ->setEditor(DBGridEditor::Currency)
         ->setDecimals(4)
         ->setFooter(DBGridFooterKind::Sum)
-        ->setValueCheck([this](const QVariant &value) { ConfereValorUnitario(value); });
+        ->setValueCheck([this](const QVariant &value) { CheckUnitPrice(value); });
     hidden("NUMEROLICITACAO");
     shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
     hidden("TIPOPESSOA");
@@ -86,7 +86,7 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
                           "DESCLOTE"})
         hidden(f);
     m_grid->onCellClick = [this](int row, int column) { tvCellClick(row, column); };
-    m_proposal.History().nameOfPost = &ItemSheet::NomeDaAlteracao;
+    m_proposal.History().nameOfPost = &ItemSheet::StepNameOfPost;
 }
 
 // The grid may outlive the sheet while the window goes: an open cell committed then
@@ -100,7 +100,7 @@ ItemSheet::~ItemSheet()
 
 void ItemSheet::setMaximumValueShown(bool shown) { m_grid->column(QStringLiteral("tvVALORMAXIMO"))->setVisible(shown); }
 
-int ItemSheet::DigitosInteirosVisiveis() const
+int ItemSheet::VisibleIntegerDigits() const
 {
     const Field *f = m_proposal.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
     const int room = m_grid->textRoom(m_grid->columnIndex(QStringLiteral("tvVALORPROPOSTA")));
@@ -114,11 +114,11 @@ int ItemSheet::DigitosInteirosVisiveis() const
     return digits;
 }
 
-void ItemSheet::ConfereValorUnitario(const QVariant &value)
+void ItemSheet::CheckUnitPrice(const QVariant &value)
 {
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return;
-    const int digits = DigitosInteirosVisiveis();
+    const int digits = VisibleIntegerDigits();
     bool ok = value.typeId() != QMetaType::QString;
     const double v = ok ? value.toDouble(&ok) : 0;
     // Whole digits of the price as it would be stored.
@@ -149,7 +149,7 @@ void ItemSheet::tvCellClick(int, int)
     Abort();
 }
 
-void ItemSheet::ZeraValores()
+void ItemSheet::ZeroPrices()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active())
@@ -162,8 +162,8 @@ void ItemSheet::ZeraValores()
 
     // A long proposal shows its progress; the sheet is redrawn once, at the end.
     ProgressBox progress(QStringLiteral("Zerando os valores dos itens..."), total, m_grid->window());
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         int n = 0;
         for (com.First(); !com.Eof(); com.Next()) {
             com.Edit();
@@ -173,12 +173,8 @@ void ItemSheet::ZeraValores()
             if ((++n & 15) == 0)
                 progress.setValue(n);
         }
-    } catch (...) {
-        com.EnableControls();
-        throw;
+        progress.setValue(total);
     }
-    progress.setValue(total);
-    com.EnableControls();
     com.Locate(QStringLiteral("DESCITEM"), lembrado, loPartialKey);
 }
 

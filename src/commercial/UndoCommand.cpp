@@ -37,7 +37,7 @@ bool UndoCommand::ChangesIdentification(const Proposal &proposal, const ChangeHi
     return false;
 }
 
-void UndoCommand::Desfaz(bool redo)
+void UndoCommand::Run(bool redo)
 {
     if (m_grid->isEditing())
         return;
@@ -49,7 +49,7 @@ void UndoCommand::Desfaz(bool redo)
     ChangeHistory &h = m_proposal.History();
     const ChangeHistory::Step step = redo ? h.NextRedo() : h.NextUndo();
     try {
-        m_proposal.Desfaz(redo, alsoChange);
+        m_proposal.UndoStep(redo, alsoChange);
     } catch (const EAbort &) {
         if (after)
             after(step, false);

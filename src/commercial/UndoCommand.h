@@ -21,7 +21,7 @@ public:
 
     // Nothing while a cell of the sheet is being edited: Ctrl+Z there is its editor's. A
     // write that fails leaves the files and the sheet as they were, and says why.
-    void Desfaz(bool redo);
+    void Run(bool redo);
 
     // Runs once the values are back and before the write: the supplier header follows the
     // first item when the step changed its identification.

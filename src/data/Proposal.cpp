@@ -149,30 +149,29 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change, const QS
 {
     RecordSet &com = *QComercial;
     const RecordSet::Bookmark where = com.Active() ? com.GetBookmark() : 0;
-    com.DisableControls();
-    try {
-        m_writesHeld = true;
-        m_history->Begin(stepName, true);
-        change();
-        m_writesHeld = false;
-        SalvarArquivo();
-        m_history->End();
-    } catch (...) {
-        m_writesHeld = false;
-        m_history->Discard();
-        if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
-            com.Cancel();
+    {
+        const ControlsDisabled off(com);
         try {
-            // The files are as they were before the change: so is every earlier step.
-            reload();
-        } catch (const Exception &e) {
-            com.EnableControls();
-            throw EReloadError(e.Message());
+            {
+                const WritesHeld held(*this);
+                m_history->Begin(stepName, true);
+                change();
+            }
+            SalvarArquivo();
+            m_history->End();
+        } catch (...) {
+            m_history->Discard();
+            if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
+                com.Cancel();
+            try {
+                // The files are as they were before the change: so is every earlier step.
+                reload();
+            } catch (const Exception &e) {
+                throw EReloadError(e.Message());
+            }
+            throw;
         }
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (where && com.BookmarkValid(where))
         com.GotoBookmark(where);
 }
@@ -195,7 +194,7 @@ QStringList Proposal::FilesNotWritten() const
     return out;
 }
 
-bool Proposal::Desfaz(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange)
+bool Proposal::UndoStep(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange)
 {
     ChangeHistory &h = *m_history;
     if (redo ? !h.CanRedo() : !h.CanUndo())
@@ -213,7 +212,7 @@ bool Proposal::Desfaz(bool redo, const std::function<void(const ChangeHistory::S
     return true;
 }
 
-void Proposal::RecarregarArquivos()
+void Proposal::ReloadFiles()
 {
     reload();
     m_history->Clear();

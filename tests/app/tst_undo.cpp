@@ -1,6 +1,7 @@
 // Undo and redo of the stored changes through the window: each kind of step put back and done
 // again, read back from the files; the sheet on the item; a failed write; cancel.
 #include "LargeLotWindow.h"
+#include "WidgetTestMain.h"
 
 #include "commercial/LotTotals.h"
 #include "commercial/MaximumValueWarning.h"
@@ -12,6 +13,8 @@
 #include "platform/DBGridFooter.h"
 #include "technical/TechnicalOptions.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QRadioButton>
@@ -27,18 +30,15 @@ QList<QVariantMap> options()
             fixture::Option(1, 1, 1, 2, 1), fixture::Option(1, 1, 1, 2, 2, QStringLiteral("S"))};
 }
 
+// An entry of the pop-up menu as the supplier sees it when the menu opens.
 QString menuText(Window &s, const char *action)
 {
+    auto *menu = s.w->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    emit menu->aboutToShow();
     QAction *a = s.w->findChild<QAction *>(QString::fromLatin1(action));
-    return a ? a->text() : QString();
-}
-
-// The menu's entries as the supplier sees them when it opens.
-void openMenu(Window &s)
-{
-    QTimer::singleShot(0, s.w->PopupMenu1, [&s] { s.w->PopupMenu1->close(); });
-    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(10, 10), s.w->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(s.w.get(), &e);
+    const QString text = a->isEnabled() ? a->text() : QStringLiteral("(cinza) ") + a->text();
+    emit menu->aboutToHide();
+    return text;
 }
 
 QString storedMark(const QString &folder, int item, int pontuacao)
@@ -83,15 +83,14 @@ private slots:
         const QByteArray col = column.toLatin1();
         const char *field = column == QLatin1String("tvVALORPROPOSTA") ? "VALORPROPOSTA" : "OBSPROPOSTA";
         const QVariant before = s.stored(1, field);
-        QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer"));
+        QCOMPARE(menuText(s, "Undo1"), QStringLiteral("(cinza) Desfazer"));
         s.type(1, col.constData(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the next cell's editor
+        QVERIFY(!s.grid()->isEditing());
         const QVariant after = s.stored(1, field);
         QVERIFY(after != before);
-        openMenu(s);
         QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer: ") + name);
-        s.click(3, "tvVALORPROPOSTA");  // elsewhere, not editing
-        QTest::keyClick(s.grid(), Qt::Key_Escape);
-        QVERIFY(!s.grid()->isEditing());
+        s.grid()->setCurrentIndex(s.grid()->gridModel()->index(3, s.col("tvVALORPROPOSTA")));  // elsewhere
 
         s.press(QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(s.stored(1, field), before);
@@ -99,7 +98,6 @@ private slots:
         QCOMPARE(s.com().RecNo(), 1);  // the sheet on the item it changed
         QCOMPARE(s.grid()->currentIndex().row(), 1);
         QCOMPARE(s.grid()->currentIndex().column(), s.col(col.constData()));
-        openMenu(s);
         QCOMPARE(menuText(s, "Redo1"), QStringLiteral("Refazer: ") + name);
 
         s.press(QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -162,13 +160,14 @@ private slots:
         f.close();
         s.w->spreadsheet()->chooseFile = [&](QWidget *, const QString &, const QString &, const QString &, bool) { return csv; };
         s.w->spreadsheet()->runPreview = [](QDialog &) { return int(QDialog::Accepted); };
-        s.w->ImportarPlanilhaClick();
+        s.w->ImportSpreadsheetClick();
         QCOMPARE(s.stored(3, "VALORPROPOSTA").toDouble(), 40.0);
         QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer: importação da planilha (2 itens)"));
         // The copy: item 1's brand down to the three others.
         s.click(0, "tvOBSPROPOSTA");
         QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, s.centre(3, "tvOBSPROPOSTA"));
-        s.w->CopiarMarcaClick();
+        s.boxes.answers.enqueue(true);  // replace the brands they have
+        s.w->CopyBrandClick();
         QCOMPARE(s.stored(2, "OBSPROPOSTA").toString(), QStringLiteral("Marca 1"));
         QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer: copiar marca (3 itens)"));
 
@@ -190,7 +189,7 @@ private slots:
     {
         Window s(largelot::cleanItems(), options());
         // Technical item 2 shown, its second option ticked: the supplier ticks the first.
-        s.w->technical()->MostraItemDaLinha(3);
+        s.w->technical()->ShowItemOfRow(3);
         s.w->PageControl1->setCurrentWidget(s.w->tabTecnica);
         QList<QRadioButton *> buttons = s.w->technical()->optionButtons();
         QCOMPARE(buttons.size(), 2);
@@ -223,18 +222,18 @@ private slots:
         const QString before = s.stored(0, "NOME_CONTATO").toString();
         if (cab.State() == DataSetState::Browse)
             cab.Edit();
-        cab.FieldByName(QStringLiteral("NOME_CONTATO"))->SetAsString(QStringLiteral("Maria"));
+        cab.FieldByName(QStringLiteral("NOME_CONTATO"))->SetAsString(QStringLiteral("Joana"));
         cab.Post();
-        QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Maria"));
+        QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Joana"));
         QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer: dados do fornecedor"));
         s.w->UndoClick();
         QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), before);
-        // The header shows the first item again: its next post does not bring "Maria" back.
+        // The header shows the first item again: its next post does not bring "Joana" back.
         QCOMPARE(s.w->DBEdit4->text(), before);
         QCOMPARE(cab.FieldByName(QStringLiteral("NOME_CONTATO"))->AsString(), before);
         s.w->RedoClick();
-        QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Maria"));
-        QCOMPARE(s.w->DBEdit4->text(), QStringLiteral("Maria"));
+        QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Joana"));
+        QCOMPARE(s.w->DBEdit4->text(), QStringLiteral("Joana"));
     }
 
     // A write that fails leaves the files and the sheet as they were and says why; the step
@@ -243,6 +242,7 @@ private slots:
     {
         Window s(largelot::cleanItems(), options());
         s.type(0, "tvVALORPROPOSTA", QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         const QByteArray comercial = fixture::ReadAll(s.folder.path(files::Comercial));
         const QByteArray tecnica = fixture::ReadAll(s.folder.path(files::Tecnica));
         s.boxes.clear();
@@ -266,6 +266,7 @@ private slots:
         s.trigger("Cancelar1");
         QCOMPARE(s.boxes.count(), 0);
         s.type(0, "tvVALORPROPOSTA", QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         // "Não" keeps the history and changes nothing.
         s.trigger("Cancelar1");
         QCOMPARE(s.boxes.count(), 1);
@@ -275,7 +276,7 @@ private slots:
         s.boxes.answers.enqueue(true);
         s.trigger("Cancelar1");
         QVERIFY(!s.w->proposal()->History().CanUndo());
-        QCOMPARE(menuText(s, "Undo1"), QStringLiteral("Desfazer"));
+        QCOMPARE(menuText(s, "Undo1"), QStringLiteral("(cinza) Desfazer"));
         s.trigger("Undo1");
         QCOMPARE(s.stored(0, "VALORPROPOSTA").toDouble(), 9.0);
     }

@@ -78,17 +78,17 @@ private slots:
         QCOMPARE(h.NextUndo().Description(), QStringLiteral("OBSPROPOSTA 3"));
 
         const int writes = l.p->WriteCount();
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.value(2, "OBSPROPOSTA").toString(), QStringLiteral("M2"));
         QCOMPARE(l.stored(2, "OBSPROPOSTA").toString(), QStringLiteral("M2"));
         QCOMPARE(l.p->WriteCount(), writes + 1);
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.value(1, "VALORPROPOSTA").toDouble(), 2.0);
         QCOMPARE(l.value(1, "VALORITEM").toDouble(), 4.0);  // the total follows
-        QVERIFY(!l.p->Desfaz(false));
+        QVERIFY(!l.p->UndoStep(false));
         QCOMPARE(h.NextRedo().Description(), QStringLiteral("VALORPROPOSTA 2"));
 
-        QVERIFY(l.p->Desfaz(true));
+        QVERIFY(l.p->UndoStep(true));
         QCOMPARE(l.stored(1, "VALORPROPOSTA").toDouble(), 9.5);
         // A new change forgets what was undone.
         l.set(0, "VALORPROPOSTA", 7.0);
@@ -112,14 +112,14 @@ private slots:
         QCOMPARE(h.NextUndo().Description(), QStringLiteral("zerar a proposta (300 itens)"));
         l.com().MoveTo(7);
         const int writes = l.p->WriteCount();
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.p->WriteCount(), writes + 1);
         QCOMPARE(l.com().RecNo(), 7);  // the caller decides where the cursor goes
         for (int row : {0, 150, 299}) {
             QCOMPARE(l.stored(row, "VALORPROPOSTA").toDouble(), 1.0 + row);
             QCOMPARE(l.stored(row, "OBSPROPOSTA").toString(), QStringLiteral("M%1").arg(row));
         }
-        QVERIFY(l.p->Desfaz(true));
+        QVERIFY(l.p->UndoStep(true));
         QCOMPARE(l.p->WriteCount(), writes + 2);
         QVERIFY(l.stored(299, "OBSPROPOSTA").isNull());
         QCOMPARE(l.stored(299, "VALORPROPOSTA").toDouble(), 0.0);
@@ -139,10 +139,10 @@ private slots:
         h.End();
         QCOMPARE(h.UndoCount(), 1);
         QCOMPARE(h.NextUndo().Description(), QStringLiteral("fora"));
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.value(0, "VALORPROPOSTA").toDouble(), 1.0);  // its first value
         QCOMPARE(l.value(1, "VALORPROPOSTA").toDouble(), 2.0);
-        QVERIFY(l.p->Desfaz(true));
+        QVERIFY(l.p->UndoStep(true));
         QCOMPARE(l.value(0, "VALORPROPOSTA").toDouble(), 8.0);
 
         h.Begin(QStringLiteral("vazio"));
@@ -156,7 +156,7 @@ private slots:
         l.zeroAll();
         const QByteArray before = fixture::ReadAll(l.folder.path(files::Comercial));
         l.p->writeFile = [](const RecordSet &, const QString &) { throw EFileError(QStringLiteral("disco cheio"), FileProblem::DiskFull); };
-        QVERIFY_THROWS_EXCEPTION(EFileError, l.p->Desfaz(false));
+        QVERIFY_THROWS_EXCEPTION(EFileError, l.p->UndoStep(false));
         QCOMPARE(fixture::ReadAll(l.folder.path(files::Comercial)), before);
         QCOMPARE(l.value(5, "VALORPROPOSTA").toDouble(), 0.0);
         QVERIFY(l.value(5, "OBSPROPOSTA").isNull());
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(l.p->History().CanUndo());
         QVERIFY(!l.p->History().CanRedo());
         l.p->writeFile = [](const RecordSet &s, const QString &path) { s.SaveToFile(path); };
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.stored(5, "VALORPROPOSTA").toDouble(), 6.0);
     }
 
@@ -176,7 +176,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EFileError, l.zeroAll());
         QCOMPARE(l.p->History().UndoCount(), 1);  // the earlier step stays, the files hold it
         l.p->writeFile = [](const RecordSet &s, const QString &path) { s.SaveToFile(path); };
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.stored(0, "VALORPROPOSTA").toDouble(), 1.0);
     }
 
@@ -198,7 +198,7 @@ private slots:
         t.Post();
         h.End();
         const int writes = l.p->WriteCount();
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         QCOMPARE(l.p->WriteCount(), writes);
         QVERIFY(t.Filtered());
         QCOMPARE(t.RecordCount(), 2);
@@ -212,9 +212,9 @@ private slots:
     {
         Loaded l(3);
         l.set(0, "VALORPROPOSTA", 4.0);
-        QVERIFY(l.p->Desfaz(false));
+        QVERIFY(l.p->UndoStep(false));
         l.set(1, "VALORPROPOSTA", 4.0);
-        l.p->RecarregarArquivos();
+        l.p->ReloadFiles();
         QVERIFY(!l.p->History().CanUndo());
         QVERIFY(!l.p->History().CanRedo());
     }
