@@ -1,6 +1,7 @@
 // Undoing the zeroing of 10,000 commercial items, against one save of the same proposal, and
 // the heap the history holds for that step. The proposal lies in a temporary folder, its files
 // written for real (Comercial.xml and Tecnica.xml, as a body hands them over).
+#include "BenchMain.h"
 #include "HeapCount.h"
 #include "data/Proposal.h"
 
@@ -11,41 +12,38 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 using namespace tavo;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
+// A file as the body hands it over: the rows without pending changes.
 void writeFile(const QString &path, const QList<FieldDef> &fields, int count, bool technical)
 {
     RecordSet s(QStringLiteral("gen"), fields);
     s.CreateDataSet();
-    auto f = [&s](const char *name) { return s.FieldByName(QString::fromLatin1(name)); };
+    DataPacket p;
+    p.fields = s.ToPacket().fields;
+    auto col = [&s](const char *name) { return s.FieldByName(QString::fromLatin1(name))->Index(); };
     for (int i = 0; i < count; ++i) {
-        s.Append();
-        f("LOTE")->SetAsInteger(1 + i / 100);
-        f("ORDEM")->SetAsInteger(1 + i % 100);
-        f("DESCITEM")->SetAsString(QStringLiteral("Item %1: papel sulfite branco formato A4, pacote com 500 folhas").arg(i + 1));
+        QVector<QVariant> v(p.fields.size());
+        v[col("LOTE")] = 1 + i / 100;
+        v[col("ORDEM")] = 1 + i % 100;
+        v[col("DESCITEM")] = QStringLiteral("Item %1: papel sulfite branco formato A4, pacote com 500 folhas").arg(i + 1);
         if (technical) {
-            f("PONTUACAO")->SetAsInteger(1);
-            f("MARCADA")->SetAsString(i % 2 ? QStringLiteral("S") : QStringLiteral("N"));
+            v[col("PONTUACAO")] = 1;
+            v[col("MARCADA")] = i % 2 ? QStringLiteral("S") : QStringLiteral("N");
         } else {
-            f("QUANTIDADE")->SetAsFloat(1 + i % 50);
-            f("VALORPROPOSTA")->SetAsFloat(5 + i % 89);
-            f("OBSPROPOSTA")->SetAsString(QStringLiteral("Marca %1 modelo padrão").arg(i % 37));
+            v[col("QUANTIDADE")] = double(1 + i % 50);
+            v[col("VALORPROPOSTA")] = double(5 + i % 89);
+            v[col("OBSPROPOSTA")] = QStringLiteral("Marca %1 modelo padrão").arg(i % 37);
         }
-        s.Post();
+        p.rows.append(PacketRow{RowUnchanged, v});
     }
-    DataPacket p = s.ToPacket();
-    for (PacketRow &r : p.rows)
-        r.rowState = RowUnchanged;
-    p.changeLog.clear();
     WritePacketFile(path, p);
 }
 
@@ -152,10 +150,5 @@ BENCHMARK(BM_HistoryHeapOfZeroing)->Arg(10000)->Unit(benchmark::kMillisecond)->I
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -30,19 +30,18 @@ QString ItemSheet::StepNameOfPost(const RecordSet &set, const QVector<StoredChan
     // The post leaves the cursor on the row it stored.
     const QString item = QStringLiteral(" do item %1/%2").arg(set.FieldByName(QStringLiteral("LOTE"))->AsString(),
                                                               set.FieldByName(QStringLiteral("ORDEM"))->AsString());
-    if (changes.size() == 1) {
-        const QString field = set.Fields()[changes.first().field]->FieldName();
-        if (field == QLatin1String("VALORPROPOSTA"))
-            return kValorUnitario + item;
-        if (field == QLatin1String("OBSPROPOSTA"))
-            return kMarca + item;
-    }
+    // What the supplier typed names the step; a default stored with it does not.
+    bool price = false, brand = false;
     for (const StoredChange &c : changes) {
         const QString field = set.Fields()[c.field]->FieldName();
-        if (field != QLatin1String("VALORPROPOSTA") && field != QLatin1String("OBSPROPOSTA"))
-            return QStringLiteral("dados do fornecedor");
+        price = price || field == QLatin1String("VALORPROPOSTA");
+        brand = brand || field == QLatin1String("OBSPROPOSTA");
     }
-    return QStringLiteral("valores") + item;
+    if (price)
+        return kValorUnitario + item;
+    if (brand)
+        return kMarca + item;
+    return QStringLiteral("dados do fornecedor");
 }
 
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)

@@ -50,8 +50,9 @@ void SupplierHeader::ReplicaDados()
     RecordSet &cab = *m_proposal.QCabecalho;
     if (!com.Active() || com.IsEmpty())
         return;
+    // A pending edit of an item is stored first, a step of its own.
+    com.CheckBrowseMode();
     const RecordSet::Bookmark bm = com.GetBookmark();
-    // One step of the history; a pending edit that the move stores joins it.
     ChangeHistory &history = m_proposal.History();
     history.Begin(QStringLiteral("dados do fornecedor"));
     try {
