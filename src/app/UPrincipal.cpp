@@ -601,10 +601,14 @@ void TFrm_Principal::showUndoneMarks(const ChangeHistory::Step &step, bool done)
 {
     constexpr int commercial = 0, technical = 1;
     if (!done) {
-        // A failed write loaded the files again: the marks are those they hold.
+        // A failed write loaded the files again: the marks and the header are what they hold.
         if (step.Touches(commercial)) {
             m_technical->MarksSaved();
             ShowStoredMarks();
+        }
+        if (UndoCommand::ChangesIdentification(*m_proposal, step)) {
+            const WritesHeld held(*m_proposal);  // the same values as the files: nothing to write
+            m_header->CarregaCabecalho();
         }
         return;
     }

@@ -122,8 +122,8 @@ private:
     bool confirmCloseWithUnwrittenChanges();
     void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
-    // After an undo or redo: the technical options show the item it changed, or what the
-    // record set holds again when its write failed.
+    // After an undo or redo: the technical options show the item it changed; when its write
+    // failed, the options and the header show again what the files hold.
     void showUndoneMarks(const ChangeHistory::Step &step, bool done);
 
     Proposal *m_proposal;

@@ -234,6 +234,13 @@ private slots:
         s.w->RedoClick();
         QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Joana"));
         QCOMPARE(s.w->DBEdit4->text(), QStringLiteral("Joana"));
+        // An undo that cannot be written leaves the header as the files have it.
+        testing::FailNextWrite(fixture::DiskFullError());
+        s.trigger("Undo1");
+        QCOMPARE(s.stored(0, "NOME_CONTATO").toString(), QStringLiteral("Joana"));
+        QCOMPARE(s.w->DBEdit4->text(), QStringLiteral("Joana"));
+        QCOMPARE(cab.FieldByName(QStringLiteral("NOME_CONTATO"))->AsString(), QStringLiteral("Joana"));
+        QCOMPARE(s.value(0, "NOME_CONTATO").toString(), QStringLiteral("Joana"));
     }
 
     // A write that fails leaves the files and the sheet as they were and says why; the step
