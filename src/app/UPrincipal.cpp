@@ -19,6 +19,7 @@
 #include "platform/DBEdit.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/DBGrid.h"
+#include "platform/DBGridDelegate.h"
 #include "platform/DataSource.h"
 #include "platform/FlatButton.h"
 #include "platform/FocusUtil.h"
@@ -91,6 +92,9 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     };
     m_undo->after = [this](const ChangeHistory::Step &step, bool done) { showUndoneMarks(step, done); };
     m_technical->setHistory(&m_proposal->History());
+    // Tab and Enter open the next cell: with nothing typed in it, Ctrl+Z is the window's.
+    for (const char *name : {"Undo1", "Redo1"})
+        Grid->gridDelegate()->keysLeftWhenUntouched << findChild<QAction *>(QString::fromLatin1(name))->shortcuts();
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateUndoEntries(); });
     // Greyed in the menu only: their keys work whenever there is something to do.
     connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {

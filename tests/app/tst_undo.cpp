@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(s.stored(0, "VALORPROPOSTA").toDouble(), 9.0);
     }
 
+    // Tab opens the next cell; with nothing typed there, Ctrl+Z undoes the price just stored.
+    void anUntouchedCellLeavesCtrlZToTheWindow()
+    {
+        Window s(largelot::cleanItems());
+        s.type(0, "tvVALORPROPOSTA", QStringLiteral("9"));
+        QVERIFY(s.grid()->isEditing());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(!s.grid()->isEditing());
+        QCOMPARE(s.stored(0, "VALORPROPOSTA").toDouble(), 1.0);
+        QCOMPARE(s.value(0, "VALORPROPOSTA").toDouble(), 1.0);
+        s.click(1, "tvOBSPROPOSTA");
+        QVERIFY(s.grid()->isEditing());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(s.stored(0, "VALORPROPOSTA").toDouble(), 9.0);
+    }
+
     void theZeroingIsOneStep()
     {
         Window s(largelot::problemItems());
