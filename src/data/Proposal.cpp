@@ -197,6 +197,10 @@ QStringList Proposal::FilesNotWritten() const
 bool Proposal::UndoStep(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange)
 {
     ChangeHistory &h = *m_history;
+    // A pending edit is stored first, a step of its own, as every move stores it.
+    for (RecordSet *s : {QComercial, QTecnica})
+        if (s->Active())
+            s->CheckBrowseMode();
     if (redo ? !h.CanRedo() : !h.CanUndo())
         return false;
     const ChangeHistory::Step step = redo ? h.NextRedo() : h.NextUndo();
