@@ -603,7 +603,7 @@ void TFrm_Principal::UpdateUndoEntries()
 
 void TFrm_Principal::showUndoneMarks(const ChangeHistory::Step &step, bool done)
 {
-    constexpr int commercial = 0, technical = 1;
+    constexpr int commercial = Proposal::kCommercialSet, technical = Proposal::kTechnicalSet;
     if (!done) {
         // A failed write loaded the files again: the marks and the header are what they hold.
         if (step.Touches(commercial)) {

@@ -5,10 +5,6 @@
 
 namespace tavo {
 
-namespace {
-constexpr int kCommercial = 0;
-}
-
 QString UndoCommand::MenuText(bool redo) const
 {
     const QString verb = redo ? QStringLiteral("Refazer") : QStringLiteral("Desfazer");
@@ -28,7 +24,7 @@ bool UndoCommand::ChangesIdentification(const Proposal &proposal, const ChangeHi
 {
     const RecordSet &com = *proposal.QComercial;
     for (const ChangeHistory::Change &c : step.changes) {
-        if (c.set != kCommercial)
+        if (c.set != Proposal::kCommercialSet)
             continue;
         const QString name = com.Fields()[c.field]->FieldName();
         if (name != QLatin1String("VALORPROPOSTA") && name != QLatin1String("OBSPROPOSTA"))
@@ -72,7 +68,7 @@ void UndoCommand::show(const ChangeHistory::Step &step)
 {
     RecordSet &com = *m_proposal.QComercial;
     for (const ChangeHistory::Change &c : step.changes) {
-        if (c.set != kCommercial || !com.Active())
+        if (c.set != Proposal::kCommercialSet || !com.Active())
             continue;
         if (!com.GotoBookmark(c.row))
             return;

@@ -99,6 +99,7 @@ Proposal::Proposal(const QString &folder, QObject *parent)
     QComercial->AfterPost = [this](RecordSet &s) { QComercialAfterPost(s); };
 
     writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
+    // In the order of kCommercialSet and kTechnicalSet.
     m_history = std::make_unique<ChangeHistory>(QList<RecordSet *>{QComercial, QTecnica});
 }
 
@@ -208,7 +209,7 @@ bool Proposal::UndoStep(bool redo, const std::function<void(const ChangeHistory:
                            if (alsoChange)
                                alsoChange(step);
                        }); };
-    if (step.Touches(0))
+    if (step.Touches(kCommercialSet))
         ChangeThenWriteOnce(apply);
     else
         apply();

@@ -67,7 +67,10 @@ public:
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
 
-    // The stored changes of the session, commercial items (set 0) and technical marks (set 1).
+    // The stored changes of the session: commercial items and technical marks, watched as
+    // the history's sets of these numbers.
+    static constexpr int kCommercialSet = 0;
+    static constexpr int kTechnicalSet = 1;
     ChangeHistory &History() { return *m_history; }
     const ChangeHistory &History() const { return *m_history; }
     // Undoes the last step (redo: does again the last one undone), written as its command
