@@ -88,12 +88,13 @@ void ChangeHistory::push(Step step)
     }
 }
 
-void ChangeHistory::Begin(const QString &name, bool counted)
+void ChangeHistory::Begin(const QString &name, bool counted, bool written)
 {
     if (m_depth++ == 0) {
         m_open = Step();
         m_open.name = name;
         m_open.counted = counted;
+        m_open.written = written;
     }
 }
 

@@ -23,6 +23,7 @@ public:
     struct Step {
         QString name;
         bool counted = false;  // the description gives the number of items
+        bool written = false;  // its command wrote the files, whatever it changed
         QVector<Change> changes;
         qint64 bytes = 0;
         // Rows changed in the first watched set that has any.
@@ -42,7 +43,7 @@ public:
     std::function<QString(const RecordSet &, const QVector<StoredChange> &)> nameOfPost;
 
     // Until the matching End, every change joins one step; the outermost Begin names it.
-    void Begin(const QString &name, bool counted = false);
+    void Begin(const QString &name, bool counted = false, bool written = false);
     void End();
     // Ends the open step and forgets it: what it recorded was rolled back.
     void Discard();

@@ -155,7 +155,7 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change, const QS
         try {
             {
                 const WritesHeld held(*this);
-                m_history->Begin(stepName, true);
+                m_history->Begin(stepName, true, true);
                 change();
             }
             SalvarArquivo();
@@ -209,7 +209,8 @@ bool Proposal::UndoStep(bool redo, const std::function<void(const ChangeHistory:
                            if (alsoChange)
                                alsoChange(step);
                        }); };
-    if (step.Touches(kCommercialSet))
+    // A post of an item writes the files; marks alone reach them with the next write.
+    if (step.written || step.Touches(kCommercialSet))
         ChangeThenWriteOnce(apply);
     else
         apply();

@@ -75,8 +75,9 @@ public:
     const ChangeHistory &History() const { return *m_history; }
     // Undoes the last step (redo: does again the last one undone), written as its command
     // wrote it: a step that changed commercial items writes every file once, all or nothing,
-    // as ChangeThenWriteOnce; marks alone stay in memory until the next write. `alsoChange`
-    // runs once the values are back, before the write. False with nothing to undo.
+    // as ChangeThenWriteOnce, as does a step its command wrote; marks alone stay in memory
+    // until the next write. `alsoChange` runs once the values are back, before the write.
+    // False with nothing to undo.
     bool UndoStep(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange = {});
 
     // Removes what an interrupted save of ours left in the folder (never anything else).

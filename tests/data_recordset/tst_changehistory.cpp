@@ -208,6 +208,27 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("MARCADA"))->AsString(), QStringLiteral("N"));
     }
 
+    // A zeroing of the marks alone wrote the technical file: so does its undo.
+    void aCommandThatWroteOnlyMarksWritesItsUndo()
+    {
+        Loaded l(2, true);
+        RecordSet &t = *l.p->QTecnica;
+        l.p->ChangeThenWriteOnce([&] {
+            for (t.First(); !t.Eof(); t.Next()) {
+                t.Edit();
+                t.FieldByName(QStringLiteral("MARCADA"))->SetAsString(QStringLiteral("N"));
+                t.Post();
+            }
+        }, QStringLiteral("zerar a proposta"));
+        const int writes = l.p->WriteCount();
+        QVERIFY(l.p->UndoStep(false));
+        QCOMPARE(l.p->WriteCount(), writes + 1);
+        Proposal again(l.folder.dir.path());
+        again.LoadFile(*again.QTecnica, files::Tecnica);
+        again.QTecnica->First();
+        QCOMPARE(again.QTecnica->FieldByName(QStringLiteral("MARCADA"))->AsString(), QStringLiteral("S"));
+    }
+
     void aReloadClearsTheHistory()
     {
         Loaded l(3);
