@@ -15,7 +15,7 @@ BrandCopy::BrandCopy(Proposal &proposal, DBGrid *grid) : m_proposal(proposal), m
     m_grid->setOptions(m_grid->options() | DBGrid::RowSelection);
 }
 
-void BrandCopy::CopiaMarca()
+void BrandCopy::CopyBrand()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active() || com.IsEmpty())
@@ -58,7 +58,7 @@ void BrandCopy::CopiaMarca()
     m_proposal.ChangeThenWriteOnce([&] {
         for (int r : targets)
             model->postValue(r, column, brand);  // the path of a typed brand
-    });
+    }, QStringLiteral("copiar marca"));
 }
 
 } // namespace tavo

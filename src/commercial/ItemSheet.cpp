@@ -18,6 +18,32 @@
 
 namespace tavo {
 
+namespace {
+const QString kValorUnitario = QStringLiteral("Valor Unitário");
+const QString kMarca = QStringLiteral("Marca/Especificação");
+} // namespace
+
+QString ItemSheet::StepNameOfPost(const RecordSet &set, const QVector<StoredChange> &changes)
+{
+    if (set.Name() != QLatin1String("QComercial"))
+        return QStringLiteral("opções da proposta técnica");
+    // The post leaves the cursor on the row it stored.
+    const QString item = QStringLiteral(" do item %1/%2").arg(set.FieldByName(QStringLiteral("LOTE"))->AsString(),
+                                                              set.FieldByName(QStringLiteral("ORDEM"))->AsString());
+    // What the supplier typed names the step; a default stored with it does not.
+    bool price = false, brand = false;
+    for (const StoredChange &c : changes) {
+        const QString field = set.Fields()[c.field]->FieldName();
+        price = price || field == QLatin1String("VALORPROPOSTA");
+        brand = brand || field == QLatin1String("OBSPROPOSTA");
+    }
+    if (price)
+        return kValorUnitario + item;
+    if (brand)
+        return kMarca + item;
+    return QStringLiteral("dados do fornecedor");
+}
+
 ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, QWidget *numberEdit)
     : m_proposal(proposal), m_grid(grid), m_numberEdit(numberEdit)
 {
@@ -43,35 +69,37 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
     shown("UNIDADE", QStringLiteral("Unidade"), 60);
     shown("QUANTIDADE", QStringLiteral("Quantidade"), -1);
     shown("VALORMAXIMO", QStringLiteral("Valor Máximo"), 80);
-    shown("VALORPROPOSTA", QStringLiteral("Valor Unitário"), 88)
+    shown("VALORPROPOSTA", kValorUnitario, 88)
         ->setEditable(true)
         ->setFocusable(true)
         ->setEditor(DBGridEditor::Currency)
         ->setDecimals(4)
         ->setFooter(DBGridFooterKind::Sum)
-        ->setValueCheck([this](const QVariant &value) { ConfereValorUnitario(value); });
+        ->setValueCheck([this](const QVariant &value) { CheckUnitPrice(value); });
     hidden("NUMEROLICITACAO");
     shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
     hidden("TIPOPESSOA");
-    shown("OBSPROPOSTA", QStringLiteral("Marca/Especificação"), 152)->setEditable(true)->setFocusable(true);
+    shown("OBSPROPOSTA", kMarca, 152)->setEditable(true)->setFocusable(true);
     for (const char *f : {"NOME_FORNECEDOR", "NOME_CONTATO", "CNPJ_CPF", "ENDERECO", "INSC_ESTADUAL", "FORMAPAGTO",
                           "VALIDADE", "PRAZOENTREGA", "TELEFONE", "VALIDADEPROPOSTA", "DATAPROPOSTA", "TIPO",
                           "DESCLOTE"})
         hidden(f);
     m_grid->onCellClick = [this](int row, int column) { tvCellClick(row, column); };
+    m_proposal.History().nameOfPost = &ItemSheet::StepNameOfPost;
 }
 
 // The grid may outlive the sheet while the window goes: an open cell committed then
 // must not call back into it.
 ItemSheet::~ItemSheet()
 {
+    m_proposal.History().nameOfPost = nullptr;
     if (DBGridColumn *c = m_grid->column(QStringLiteral("tvVALORPROPOSTA")))
         c->setValueCheck(nullptr);
 }
 
 void ItemSheet::setMaximumValueShown(bool shown) { m_grid->column(QStringLiteral("tvVALORMAXIMO"))->setVisible(shown); }
 
-int ItemSheet::DigitosInteirosVisiveis() const
+int ItemSheet::VisibleIntegerDigits() const
 {
     const Field *f = m_proposal.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
     const int room = m_grid->textRoom(m_grid->columnIndex(QStringLiteral("tvVALORPROPOSTA")));
@@ -85,11 +113,11 @@ int ItemSheet::DigitosInteirosVisiveis() const
     return digits;
 }
 
-void ItemSheet::ConfereValorUnitario(const QVariant &value)
+void ItemSheet::CheckUnitPrice(const QVariant &value)
 {
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return;
-    const int digits = DigitosInteirosVisiveis();
+    const int digits = VisibleIntegerDigits();
     bool ok = value.typeId() != QMetaType::QString;
     const double v = ok ? value.toDouble(&ok) : 0;
     // Whole digits of the price as it would be stored.
@@ -120,7 +148,7 @@ void ItemSheet::tvCellClick(int, int)
     Abort();
 }
 
-void ItemSheet::ZeraValores()
+void ItemSheet::ZeroPrices()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active())
@@ -133,8 +161,8 @@ void ItemSheet::ZeraValores()
 
     // A long proposal shows its progress; the sheet is redrawn once, at the end.
     ProgressBox progress(QStringLiteral("Zerando os valores dos itens..."), total, m_grid->window());
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         int n = 0;
         for (com.First(); !com.Eof(); com.Next()) {
             com.Edit();
@@ -144,12 +172,8 @@ void ItemSheet::ZeraValores()
             if ((++n & 15) == 0)
                 progress.setValue(n);
         }
-    } catch (...) {
-        com.EnableControls();
-        throw;
+        progress.setValue(total);
     }
-    progress.setValue(total);
-    com.EnableControls();
     com.Locate(QStringLiteral("DESCITEM"), lembrado, loPartialKey);
 }
 

@@ -381,7 +381,7 @@ void ApplyPriceImport(Proposal &proposal, const ImportPlan &plan, const std::fun
                 brand->SetAsString(c.newBrand);
             com.Post();
         }
-    });
+    }, QStringLiteral("importação da planilha"));
 }
 
 } // namespace tavo

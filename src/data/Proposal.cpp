@@ -99,7 +99,11 @@ Proposal::Proposal(const QString &folder, QObject *parent)
     QComercial->AfterPost = [this](RecordSet &s) { QComercialAfterPost(s); };
 
     writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
+    // In the order of kCommercialSet and kTechnicalSet.
+    m_history = std::make_unique<ChangeHistory>(QList<RecordSet *>{QComercial, QTecnica});
 }
+
+Proposal::~Proposal() = default;
 
 QString Proposal::PathOf(const QString &name) const { return QDir(m_folder).filePath(NameOnDisk(m_folder, name)); }
 
@@ -145,30 +149,33 @@ void Proposal::SalvarArquivo()
     emit FilesWritten();
 }
 
-void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
+void Proposal::ChangeThenWriteOnce(const std::function<void()> &change, const QString &stepName)
 {
     RecordSet &com = *QComercial;
     const RecordSet::Bookmark where = com.Active() ? com.GetBookmark() : 0;
-    com.DisableControls();
-    try {
-        m_writesHeld = true;
-        change();
-        m_writesHeld = false;
-        SalvarArquivo();
-    } catch (...) {
-        m_writesHeld = false;
-        if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
-            com.Cancel();
+    {
+        const ControlsDisabled off(com);
         try {
-            RecarregarArquivos();
-        } catch (const Exception &e) {
-            com.EnableControls();
-            throw EReloadError(e.Message());
+            {
+                const WritesHeld held(*this);
+                m_history->Begin(stepName, true, true);
+                change();
+            }
+            SalvarArquivo();
+            m_history->End();
+        } catch (...) {
+            m_history->Discard();
+            if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
+                com.Cancel();
+            try {
+                // The files are as they were before the change: so is every earlier step.
+                reload();
+            } catch (const Exception &e) {
+                throw EReloadError(e.Message());
+            }
+            throw;
         }
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (where && com.BookmarkValid(where))
         com.GotoBookmark(where);
 }
@@ -191,7 +198,36 @@ QStringList Proposal::FilesNotWritten() const
     return out;
 }
 
-void Proposal::RecarregarArquivos()
+bool Proposal::UndoStep(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange)
+{
+    ChangeHistory &h = *m_history;
+    // A pending edit is stored first, a step of its own, as every move stores it.
+    for (RecordSet *s : {QComercial, QTecnica})
+        if (s->Active())
+            s->CheckBrowseMode();
+    if (redo ? !h.CanRedo() : !h.CanUndo())
+        return false;
+    const ChangeHistory::Step step = redo ? h.NextRedo() : h.NextUndo();
+    auto apply = [&] { h.Apply(step, redo, [&] {
+                           if (alsoChange)
+                               alsoChange(step);
+                       }); };
+    // A post of an item writes the files; marks alone reach them with the next write.
+    if (step.written || step.Touches(kCommercialSet))
+        ChangeThenWriteOnce(apply);
+    else
+        apply();
+    h.Applied(redo);
+    return true;
+}
+
+void Proposal::ReloadFiles()
+{
+    reload();
+    m_history->Clear();
+}
+
+void Proposal::reload()
 {
     struct Target {
         const QString &name;

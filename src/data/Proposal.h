@@ -1,5 +1,6 @@
 #pragma once
 // The proposal: its four record sets and the proposal files in one folder.
+#include "ChangeHistory.h"
 #include "RecordSet.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace tavo {
 
@@ -27,6 +29,7 @@ class Proposal : public QObject {
     Q_OBJECT
 public:
     explicit Proposal(const QString &folder, QObject *parent = nullptr);
+    ~Proposal() override;
 
     const QString &Folder() const { return m_folder; }
     QString PathOf(const QString &name) const;
@@ -52,10 +55,9 @@ public:
     // failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
-    // While held, a post of a commercial item writes nothing: a caller that changes
-    // many items writes the files once itself.
-    void HoldWrites(bool held) { m_writesHeld = held; }
-    bool WritesHeld() const { return m_writesHeld; }
+    // While held (WritesHeld), a post of a commercial item writes nothing: a caller
+    // that changes many items writes the files once itself.
+    bool WritesAreHeld() const { return m_writesHeld; }
     // A post made while the writes were held, and no write tried since: the files lag behind.
     bool WriteOwed() const { return m_writeOwed; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.
@@ -63,17 +65,32 @@ public:
     // item it was on. All or nothing: when the change or the write fails, a pending edit is
     // cancelled and the record sets are loaded again from the files, which are as they were,
     // and the failure goes on; a reload that fails too is thrown instead, as EReloadError.
-    void ChangeThenWriteOnce(const std::function<void()> &change);
+    // The change is one step of the history, named `stepName` with its number of items.
+    void ChangeThenWriteOnce(const std::function<void()> &change,
+                             const QString &stepName = QStringLiteral("alteração de itens"));
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
+
+    // The stored changes of the session: commercial items and technical marks, watched as
+    // the history's sets of these numbers.
+    static constexpr int kCommercialSet = 0;
+    static constexpr int kTechnicalSet = 1;
+    ChangeHistory &History() { return *m_history; }
+    const ChangeHistory &History() const { return *m_history; }
+    // Undoes the last step (redo: does again the last one undone), written as its command
+    // wrote it: a step that changed commercial items writes every file once, all or nothing,
+    // as ChangeThenWriteOnce, as does a step its command wrote; marks alone stay in memory
+    // until the next write. `alsoChange` runs once the values are back, before the write.
+    // False with nothing to undo.
+    bool UndoStep(bool redo, const std::function<void(const ChangeHistory::Step &)> &alsoChange = {});
 
     // Removes what an interrupted save of ours left in the folder (never anything else).
     void RemoveLeftovers();
 
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
-    // load's failure; the record sets then keep what they held.
-    void RecarregarArquivos();
+    // load's failure; the record sets then keep what they held. The history is cleared.
+    void ReloadFiles();
 
     // Hooks of the commercial record set.
     void QComercialCalcFields(RecordSet &set);
@@ -88,7 +105,11 @@ signals:
     void FilesWritten();
 
 private:
+    friend class WritesHeld;
+    void reload();
+
     QString m_folder;
+    std::unique_ptr<ChangeHistory> m_history;
     QSet<QString> m_failed;
     QSet<QString> m_held;  // loaded or written
     int m_writeCount = 0;
@@ -98,6 +119,23 @@ private:
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;
+};
+
+// Holds the writes of the proposal files while this lives: a post of a commercial item
+// only notes that a write is owed (WriteOwed). The hold before it comes back at the end.
+class WritesHeld {
+public:
+    explicit WritesHeld(Proposal &proposal) : m_proposal(proposal), m_before(proposal.m_writesHeld)
+    {
+        m_proposal.m_writesHeld = true;
+    }
+    ~WritesHeld() { m_proposal.m_writesHeld = m_before; }
+    WritesHeld(const WritesHeld &) = delete;
+    WritesHeld &operator=(const WritesHeld &) = delete;
+
+private:
+    Proposal &m_proposal;
+    bool m_before;
 };
 
 } // namespace tavo

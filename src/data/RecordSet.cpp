@@ -826,6 +826,7 @@ void RecordSet::Post()
     const int sc = d->storedCount;
     int storage;
     bool reorder = false;
+    QVector<StoredChange> changes;
     if (m_state == DataSetState::Edit) {
         storage = d->editRow;
         Row &r = d->rows[storage];
@@ -843,6 +844,12 @@ void RecordSet::Post()
                 }
             if (m_filtered && !d->filter.isEmpty() && !d->filter.matches(d->buffer))
                 reorder = true;
+            if (AfterRowChanged)
+                for (Field *f : m_fieldList)
+                    if (!f->Calculated() && f->m_column >= 0
+                        && (compareValues(r.values[f->m_column], d->buffer[f->m_column]) != 0
+                            || r.values[f->m_column].typeId() != d->buffer[f->m_column].typeId()))
+                        changes.append({f->Index(), r.values[f->m_column], d->buffer[f->m_column]});
             if (r.status == RowStatus::Unchanged) {
                 r.original = r.values.mid(0, sc);
                 r.status = RowStatus::Modified;
@@ -875,6 +882,8 @@ void RecordSet::Post()
         notifyStateChanged();
         notifyRecordChanged(d->pos);
     }
+    if (!changes.isEmpty())
+        AfterRowChanged(*this, Bookmark(storage) + 1, changes);
     if (AfterPost)
         AfterPost(*this);
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,13 @@ struct FieldDef {
 };
 
 class RecordSet;
+
+// One stored field of a row as a post changed it; `field` is the index among the declared fields.
+struct StoredChange {
+    int field;
+    QVariant before;
+    QVariant after;
+};
 
 // A declared field of a record set; reads and writes the current record.
 class Field {
@@ -185,6 +193,8 @@ public:
     Hook AfterPost;
     Hook AfterScroll;
     Hook OnCalcFields;
+    // After a post changed a row, before AfterPost: the declared stored fields that changed.
+    std::function<void(RecordSet &, Bookmark row, const QVector<StoredChange> &)> AfterRowChanged;
 
 signals:
     // Whole set changed: opened, closed, reloaded, sort or filter changed, EnableControls.
@@ -235,6 +245,34 @@ private:
     void requireActive(const char *operation) const;
     void fieldWrite(Field &field, const QVariant &value);
     QVariant fieldRead(const Field &field) const;
+};
+
+// The set's views switched off while this lives (DisableControls), and on again
+// however the scope ends (EnableControls): one refresh at the end of a walk.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(RecordSet &set) : m_set(set), m_unwinding(std::uncaught_exceptions())
+    {
+        m_set.DisableControls();
+    }
+    // A failure of the refresh is reported, unless a failure already under way is.
+    ~ControlsDisabled() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_unwinding) {
+            m_set.EnableControls();
+            return;
+        }
+        try {
+            m_set.EnableControls();
+        } catch (...) {
+        }
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    RecordSet &m_set;
+    int m_unwinding;
 };
 
 } // namespace tavo

@@ -247,6 +247,14 @@ bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
     // when the cell is left (and Tab would do nothing): it goes to the field instead,
     // whose check refuses it with its message and keeps the editor open.
     auto *edit = qobject_cast<QLineEdit *>(object);
+    if (edit && event->type() == QEvent::ShortcutOverride && !keysLeftWhenUntouched.isEmpty()) {
+        QVariant typed;
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (keysLeftWhenUntouched.contains(pressed) && !editedValue(edit, &typed)) {
+            emit closeEditor(edit, RevertModelCache);
+            return true;  // not taken by the editor: the shortcut goes on to the window
+        }
+    }
     if (edit && DBGridEditor(edit->property(kKind).toInt()) == DBGridEditor::Currency) {
         const auto *validator = qobject_cast<const CurrencyValidator *>(edit->validator());
         const bool unreadable = validator && !edit->text().trimmed().isEmpty() && !validator->readsAsTyped(edit->text());

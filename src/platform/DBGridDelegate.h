@@ -1,5 +1,7 @@
 #pragma once
 // Cell editors of the data-aware grid: text, read-only memo and currency.
+#include <QKeySequence>
+#include <QList>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -53,6 +55,10 @@ public:
     // The value the user typed into `editor`; false when its text was not touched
     // (a currency text shows fewer decimals than may be stored) or it never writes.
     bool editedValue(QWidget *editor, QVariant *value) const;
+
+    // Key combinations that an editor with nothing typed in it leaves to the window's
+    // commands (undo of what is stored): it closes, and the window's shortcut runs.
+    QList<QKeySequence> keysLeftWhenUntouched;
 
 private:
     DBGridModel *m_model;

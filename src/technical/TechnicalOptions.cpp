@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 
+#include "data/ChangeHistory.h"
 #include "data/Exceptions.h"
 #include "data/RecordSet.h"
 
@@ -24,18 +25,6 @@ const QString kKeyFields = QStringLiteral("LOTE;ORDEM;GRUPO;ITEMTECNICA;PONTUACA
 constexpr int kLeft = 15, kFirstTop = 20, kStep = 25, kHeight = 17;
 // The scrolling pane, when there is one: inside the frame, below the caption.
 constexpr int kFrame = 2, kPaneTop = 16;
-
-// Keeps bound views quiet during a walk; one refresh at the end.
-class ControlsOff {
-public:
-    explicit ControlsOff(RecordSet &set) : m_set(set) { m_set.DisableControls(); }
-    ~ControlsOff() { m_set.EnableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    RecordSet &m_set;
-};
 
 // Only buttons made here by the build: exactly a radio button, named "x…".
 bool isOptionButton(const QObject *o)
@@ -82,7 +71,7 @@ TechnicalOptions::~TechnicalOptions()
     removeOptions();
 }
 
-QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
+QString TechnicalOptions::EntryNumber(const QString &entry)
 {
     const int p = int(entry.indexOf(QLatin1Char('-'))) + 1;
     if (p - 2 <= 0)
@@ -92,8 +81,8 @@ QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
 
 TechnicalOptions::Keys TechnicalOptions::selectedKeys() const
 {
-    return {m_combo1->currentText(), NumeroDaEntrada(m_combo2->currentText()),
-            NumeroDaEntrada(m_combo3->currentText()), NumeroDaEntrada(m_combo4->currentText())};
+    return {m_combo1->currentText(), EntryNumber(m_combo2->currentText()),
+            EntryNumber(m_combo3->currentText()), EntryNumber(m_combo4->currentText())};
 }
 
 QString TechnicalOptions::optionsFilter(const Keys &k)
@@ -109,7 +98,7 @@ void TechnicalOptions::Lote()
     if (!m_set->Active())
         return;
     Field *lote = m_set->FieldByName(QStringLiteral("LOTE"));
-    ControlsOff quiet(*m_set);
+    const ControlsDisabled quiet(*m_set);
     QString previous;
     bool havePrevious = false;
     for (m_set->First(); !m_set->Eof(); m_set->Next()) {
@@ -131,7 +120,7 @@ void TechnicalOptions::listEntries(QComboBox *target, const QString &filter, con
 {
     Field *number = m_set->FieldByName(QString::fromLatin1(numberField));
     Field *desc = m_set->FieldByName(QString::fromLatin1(textField));
-    ControlsOff quiet(*m_set);
+    const ControlsDisabled quiet(*m_set);
     m_set->SetFilter(filter);
     m_set->SetFiltered(true);
     QString previous;
@@ -242,7 +231,7 @@ void TechnicalOptions::MostraResposta()
     };
     QList<Option> options;
     {
-        ControlsOff quiet(*m_set);
+        const ControlsDisabled quiet(*m_set);
         m_set->SetFilter(optionsFilter(k));
         m_set->SetFiltered(true);
         Field *pontuacao = m_set->FieldByName(QStringLiteral("PONTUACAO"));
@@ -392,6 +381,7 @@ void TechnicalOptions::GravaResposta(QObject *)
         QString value;
     };
     QList<Mark> marks;
+    bool begun = false;
     m_set->SetFiltered(false);
     try {
         // Find every row before touching any, so that a missing one leaves all as they were.
@@ -407,6 +397,10 @@ void TechnicalOptions::GravaResposta(QObject *)
             marks.append({m_set->GetBookmark(), b->isChecked() ? QStringLiteral("S") : QStringLiteral("N")});
         }
         Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
+        if (m_history) {
+            m_history->Begin(QStringLiteral("opções da proposta técnica"));
+            begun = true;
+        }
         for (const Mark &m : std::as_const(marks)) {
             m_set->GotoBookmark(m.row);
             const bool changes = marcada->AsString() != m.value;
@@ -417,21 +411,54 @@ void TechnicalOptions::GravaResposta(QObject *)
                 m_marksPending = true;
         }
     } catch (...) {
+        if (begun)
+            m_history->End();  // the marks posted stay
         m_set->SetFiltered(true);
         throw;
     }
+    if (begun)
+        m_history->End();
     m_set->SetFiltered(true);
+}
+
+void TechnicalOptions::ShowItemOfRow(qint64 bookmark)
+{
+    if (!m_set->Active())
+        return;
+    m_set->SetFiltered(false);
+    if (!m_set->GotoBookmark(bookmark)) {
+        m_set->SetFiltered(true);
+        return;
+    }
+    auto text = [this](const char *f) { return m_set->FieldByName(QString::fromLatin1(f))->AsString(); };
+    const QString lote = text("LOTE"), ordem = text("ORDEM"), grupo = text("GRUPO"), item = text("ITEMTECNICA");
+    auto pick = [](QComboBox *c, const QString &number, bool whole) {
+        for (int i = 0; i < c->count(); ++i)
+            if (whole ? c->itemText(i) == number : EntryNumber(c->itemText(i)) == number) {
+                c->setCurrentIndex(i);
+                return;
+            }
+    };
+    // Each selector is refilled from the one above, as picking its entry would.
+    pick(m_combo1, lote, true);
+    Ordem();
+    pick(m_combo2, ordem, false);
+    Grupo();
+    pick(m_combo3, grupo, false);
+    ItemTecnica();
+    pick(m_combo4, item, false);
+    MostraResposta();
 }
 
 // ---- zeroing
 
-void TechnicalOptions::ZeraTecnica()
+void TechnicalOptions::ZeroMarks()
 {
     if (!m_set->Active() || m_set->State() != DataSetState::Browse)
         return;
     const QString remembered = m_set->IsEmpty() ? QString() : m_set->FieldByName(QStringLiteral("DESCITEM"))->AsString();
     {
-        ControlsOff quiet(*m_set);
+        const ControlsDisabled quiet(*m_set);
         m_set->SetFiltered(false);
         Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
         for (m_set->First(); !m_set->Eof(); m_set->Next()) {

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace tavo {
 
+class ChangeHistory;
 class RecordSet;
 
 class TechnicalOptions : public QObject {
@@ -42,7 +43,15 @@ public:
     void ComboBox4Change(QObject *Sender);
 
     // Every technical row back to "N", the options rebuilt, the current row found again.
-    void ZeraTecnica();
+    void ZeroMarks();
+
+    // The marks of one technical item are one step of this history.
+    void setHistory(ChangeHistory *history) { m_history = history; }
+    // Selects the lot, item, group and technical item of a row (a bookmark with the filter
+    // off) and shows its options: after an undo, the item it changed.
+    void ShowItemOfRow(qint64 bookmark);
+    // Marks changed in memory by something else than a click (an undo).
+    void MarksChanged() { m_marksPending = true; }
 
     bool FExecutaGrava() const { return m_executaGrava; }
     QRadioButton *FOpcoes() const { return m_opcoes; }
@@ -55,7 +64,7 @@ public:
 
     // The number at the front of an entry "number - description": the first p - 2
     // characters, p the 1-based position of the first "-"; empty without a hyphen.
-    static QString NumeroDaEntrada(const QString &entry);
+    static QString EntryNumber(const QString &entry);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,6 +93,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     bool m_executaGrava = false;
     bool m_marksPending = false;
+    ChangeHistory *m_history = nullptr;
 };
 
 } // namespace tavo

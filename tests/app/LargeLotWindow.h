@@ -60,9 +60,12 @@ struct Window {
     fixture::Folder folder;
     tavo::ScriptedMessageBoxes boxes;
     std::unique_ptr<tavo::TFrm_Principal> w;
-    explicit Window(const QList<QVariantMap> &rows)
+    // `options`, when given, are the rows of a technical file beside it.
+    explicit Window(const QList<QVariantMap> &rows, const QList<QVariantMap> &options = {})
     {
         folder.comercial(rows);
+        if (!options.isEmpty())
+            folder.tecnica(options);
         w = std::make_unique<tavo::TFrm_Principal>(folder.dir.path());
         if (!poll::started(*w) || !poll::active(w.get()))
             qWarning("window not active");

@@ -233,7 +233,7 @@ private slots:
         s.w->ApagarClick();
         QCOMPARE(s.boxes.count(), 1);
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
-        QCOMPARE(s.boxes.last().text, QStringLiteral("Você deseja zerar todos os valores dos itens?"));
+        QCOMPARE(s.boxes.last().text, QStringLiteral("Você deseja zerar todos os valores e marcas dos itens? (Desfazer com Ctrl+Z)"));
         QCOMPARE(s.writes(), writes);
         QCOMPARE(s.value(0, "VALORPROPOSTA"), 10.0);
 
@@ -255,7 +255,7 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::newRow("both") << true
                               << "Você deseja realmente zerar a proposta comercial e a proposta técnica de todos os itens?";
-        QTest::newRow("commercial") << false << "Você deseja zerar todos os valores dos itens?";
+        QTest::newRow("commercial") << false << "Você deseja zerar todos os valores e marcas dos itens? (Desfazer com Ctrl+Z)";
     }
     void zeroingQuestions()
     {

@@ -270,7 +270,7 @@ private slots:
         t.boxes->answers.enqueue(false);
         QTest::keyClick(t.w->DBEdit4, Qt::Key_Delete, Qt::ControlModifier);
         POLL_COMPARE(t.boxes->count(), 2);
-        QCOMPARE(t.boxes->last().text, QStringLiteral("Você deseja zerar todos os valores dos itens?"));
+        QCOMPARE(t.boxes->last().text, QStringLiteral("Você deseja zerar todos os valores e marcas dos itens? (Desfazer com Ctrl+Z)"));
         // F4 closes at once.
         QTest::keyClick(t.w->DBEdit4, Qt::Key_F4);
         POLL_VERIFY(!t.w->isVisible());
@@ -322,8 +322,9 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
         bad.write("x");
         bad.close();
+        t.boxes->answers.enqueue(true);  // the price typed can be undone: cancel asks first
         QTest::mouseClick(t.w->Cancelar, Qt::LeftButton);
-        POLL_COMPARE(t.boxes->count(), 1);
+        POLL_COMPARE(t.boxes->count(), 2);
         QCOMPARE(int(t.boxes->last().kind), int(ScriptedMessageBoxes::Kind::Error));
         QVERIFY(t.boxes->last().text.startsWith(QStringLiteral("Problemas ao cancelar. ")));
         t.com().First();
