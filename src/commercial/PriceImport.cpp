@@ -232,7 +232,7 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
     const Field *fPrice = items.FieldByName(QStringLiteral("VALORPROPOSTA"));
     const Field *fBrand = items.FieldByName(QStringLiteral("OBSPROPOSTA"));
     const Field *fMax = items.FieldByName(QStringLiteral("VALORMAXIMO"));
-    const bool maximumShown = !ModoCotacao(items);
+    const bool maximumShown = !IsQuotation(items);
     QHash<qint64, int> rowOf;  // lote, ordem -> visible row
     rowOf.reserve(items.RecordCount());
     for (int r = 0; r < items.RecordCount(); ++r) {

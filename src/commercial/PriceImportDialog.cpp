@@ -183,7 +183,7 @@ void PriceImportDialog::fill()
             item->setText(2, QStringLiteral("%1 (acima do Valor Máximo %2)").arg(item->text(2), maximum));
             item->setBackground(2, MaximumValueWarning::warningBackground());
             item->setForeground(2, MaximumValueWarning::warningText());
-            item->setToolTip(2, DicaAcimaDoMaximo(maximum));
+            item->setToolTip(2, AboveMaximumHint(maximum));
         }
         if (c.brandChanges)
             item->setText(3, arrow(c.oldBrand, c.newBrand));
@@ -222,7 +222,7 @@ void PriceImportDialog::fill()
                           .arg(plan.changes.size())
                           .arg(plan.refused.size());
     if (plan.aboveMaximum > 0)
-        summary += QLatin1Char(' ') + TextoContagemAcimaDoMaximo(plan.aboveMaximum) + QLatin1Char('.');
+        summary += QLatin1Char(' ') + AboveMaximumCountText(plan.aboveMaximum) + QLatin1Char('.');
     const bool waiting = m_asked && !m_answered;
     if (waiting)
         summary += QStringLiteral(" Os preços escritos como \"%1\" ficam de fora até que você escolha a notação da planilha abaixo.")

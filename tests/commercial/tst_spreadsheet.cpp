@@ -321,7 +321,7 @@ private slots:
             lines = preview.Lines();
             return preview.applyButton()->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
-        s.w->ImportarPlanilhaClick();
+        s.w->ImportSpreadsheetClick();
         QVERIFY2(question.contains(QStringLiteral(u"5.899 = cinco vírgula oito nove nove   (5.899 → 5,8990; 6.129 → 6,1290)")), qPrintable(question));
         QVERIFY2(question.contains(QStringLiteral(u"5.899 = cinco mil oitocentos e noventa e nove   (5.899 → 5.899,0000; 6.129 → 6.129,0000)")),
                  qPrintable(question));
