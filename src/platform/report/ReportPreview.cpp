@@ -561,7 +561,7 @@ void ReportPreview::offerPrintFile(QPrinter &printer) const
 // would ask the name itself, in a folder of its own choosing.
 bool ReportPreview::askPrintFile(QPrinter &printer)
 {
-    if (printer.outputFormat() != QPrinter::NativeFormat || printer.outputFileName() != QLatin1String("FILE:"))
+    if (printer.outputFileName() != QLatin1String("FILE:"))
         return true;
     if (!getSaveFileName)
         return false;
