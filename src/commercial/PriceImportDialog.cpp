@@ -1,6 +1,7 @@
 #include "PriceImportDialog.h"
 
 #include "data/FieldFormat.h"
+#include "platform/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -82,7 +83,7 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(900, 520);
+    resize(ScreenFit::clientSize(this, QSize(900, 520)));
 }
 
 QStringList PriceImportDialog::Lines() const

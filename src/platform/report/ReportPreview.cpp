@@ -4,12 +4,12 @@
 #include "data/Exceptions.h"
 #include "platform/Application.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -17,7 +17,6 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -246,12 +245,7 @@ void ReportPreview::build()
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_progress);
 
-    QSize size(1100, 780);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        size = size.boundedTo(avail.size() * 0.9);
-    }
-    resize(size);
+    resize(ScreenFit::clientSize(this, QSize(1100, 780)));
     setWindowState(Qt::WindowNoState);
     updateView();
 }

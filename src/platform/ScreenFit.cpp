@@ -1,0 +1,64 @@
+#include "ScreenFit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+namespace tavo::ScreenFit {
+
+QScreen *screenOf(const QWidget *window)
+{
+    if (const QWindow *handle = window->windowHandle())
+        if (handle->screen())
+            return handle->screen();
+    if (const QWidget *parent = window->parentWidget())
+        return parent->window()->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+QMargins frameOf(const QWidget *window)
+{
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    for (const QWidget *w : {window, parent})
+        if (w && w->windowHandle()) {
+            const QMargins m = w->windowHandle()->frameMargins();
+            if (!m.isNull())
+                return m;
+        }
+    // X11 tells the frame only once the window manager has put one around the window.
+    const QStyle *style = window->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QMargins(border, title + border, border, border);
+}
+
+QSize clientSize(const QWidget *window, QSize design)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return design;
+    const QMargins frame = frameOf(window);
+    const QSize room = screen->availableGeometry().size()
+        - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    return design.boundedTo(room).expandedTo(window->minimumSize());
+}
+
+QRect centredClient(const QRect &available, const QMargins &frame, QSize client)
+{
+    const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QPoint free(std::max(0, room.width() - client.width()) / 2, std::max(0, room.height() - client.height()) / 2);
+    return QRect(available.topLeft() + QPoint(frame.left(), frame.top()) + free, client);
+}
+
+void place(QWidget *window, QSize design)
+{
+    const QSize client = clientSize(window, design);
+    if (const QScreen *screen = screenOf(window))
+        window->setGeometry(centredClient(screen->availableGeometry(), frameOf(window), client));
+    else
+        window->resize(client);
+}
+
+} // namespace tavo::ScreenFit
