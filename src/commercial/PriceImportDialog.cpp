@@ -83,7 +83,7 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(ScreenFit::clientSize(this, QSize(900, 520)));
+    ScreenFit::place(this, QSize(900, 520));
 }
 
 QStringList PriceImportDialog::Lines() const

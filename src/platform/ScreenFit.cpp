@@ -45,6 +45,16 @@ QSize clientSize(const QWidget *window, QSize design)
     return design.boundedTo(room).expandedTo(window->minimumSize());
 }
 
+QRect centredClient(const QRect &available, const QMargins &frame, QSize client, QPoint centre)
+{
+    const QSize outer = client + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    QPoint topLeft = centre - QPoint(outer.width() / 2, outer.height() / 2);
+    // Inside the area; a frame larger than it keeps its title bar on the screen.
+    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.left() + available.width() - outer.width())));
+    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.top() + available.height() - outer.height())));
+    return QRect(topLeft + QPoint(frame.left(), frame.top()), client);
+}
+
 QRect centredClient(const QRect &available, const QMargins &frame, QSize client)
 {
     const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
@@ -55,10 +65,15 @@ QRect centredClient(const QRect &available, const QMargins &frame, QSize client)
 void place(QWidget *window, QSize design)
 {
     const QSize client = clientSize(window, design);
-    if (const QScreen *screen = screenOf(window))
-        window->setGeometry(centredClient(screen->availableGeometry(), frameOf(window), client));
-    else
+    const QScreen *screen = screenOf(window);
+    if (!screen) {
         window->resize(client);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QPoint centre = parent && parent->isVisible() ? parent->frameGeometry().center() : available.center();
+    window->setGeometry(centredClient(available, frameOf(window), client, centre));
 }
 
 } // namespace tavo::ScreenFit

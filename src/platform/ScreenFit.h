@@ -22,7 +22,10 @@ QSize clientSize(const QWidget *window, QSize design);
 // The client geometry of a window of `client` size centred in `available` with its frame;
 // a window larger than the room keeps its title bar on the screen, at the top left.
 QRect centredClient(const QRect &available, const QMargins &frame, QSize client);
-// Sizes the window so and centres it on its screen.
+// The same, centred on `centre` (a parent window's middle) as far as the area allows.
+QRect centredClient(const QRect &available, const QMargins &frame, QSize client, QPoint centre);
+// Sizes the window so and centres it over its parent window when that is on show,
+// else on its screen.
 void place(QWidget *window, QSize design);
 
 } // namespace tavo::ScreenFit

@@ -245,7 +245,7 @@ void ReportPreview::build()
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_progress);
 
-    resize(ScreenFit::clientSize(this, QSize(1100, 780)));
+    ScreenFit::place(this, QSize(1100, 780));
     setWindowState(Qt::WindowNoState);
     updateView();
 }
