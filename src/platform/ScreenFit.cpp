@@ -1,10 +1,13 @@
 #include "ScreenFit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
 
 namespace tavo::ScreenFit {
 
@@ -74,6 +77,49 @@ void place(QWidget *window, QSize design)
     const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     const QPoint centre = parent && parent->isVisible() ? parent->frameGeometry().center() : available.center();
     window->setGeometry(centredClient(available, frameOf(window), client, centre));
+}
+
+namespace {
+
+// Moves or widens a control as its parent is resized.
+class FollowParent : public QObject {
+public:
+    FollowParent(QWidget *control, std::function<QRect(const QSize &parent)> geometry)
+        : QObject(control), m_control(control), m_geometry(std::move(geometry))
+    {
+        control->parentWidget()->installEventFilter(this);
+        follow();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control->parentWidget() && event->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+private:
+    void follow() { m_control->setGeometry(m_geometry(m_control->parentWidget()->size())); }
+    QWidget *m_control;
+    std::function<QRect(const QSize &)> m_geometry;
+};
+
+} // namespace
+
+void keepInReach(QWidget *control, int rightGap, int minimumLeft)
+{
+    const QRect design = control->geometry();
+    new FollowParent(control, [design, rightGap, minimumLeft](const QSize &parent) {
+        const int left = std::max(minimumLeft, std::min(design.left(), parent.width() - rightGap - design.width()));
+        return QRect(QPoint(left, design.top()), design.size());
+    });
+}
+
+void spanWidth(QWidget *control, int leftGap, int rightGap)
+{
+    const QRect design = control->geometry();
+    new FollowParent(control, [design, leftGap, rightGap](const QSize &parent) {
+        return QRect(leftGap, design.top(), std::max(0, parent.width() - leftGap - rightGap), design.height());
+    });
 }
 
 } // namespace tavo::ScreenFit

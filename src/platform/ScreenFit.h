@@ -28,4 +28,11 @@ QRect centredClient(const QRect &available, const QMargins &frame, QSize client,
 // else on its screen.
 void place(QWidget *window, QSize design);
 
+// Controls placed in pixels that follow their parent's width:
+// `control` keeps its left edge, or moves left, not past `minimumLeft`, when the parent
+// leaves less than `rightGap` pixels after it (a button at the right end of a bar).
+void keepInReach(QWidget *control, int rightGap, int minimumLeft);
+// `control` spans its parent's width but for `leftGap` and `rightGap` (a banner).
+void spanWidth(QWidget *control, int leftGap, int rightGap);
+
 } // namespace tavo::ScreenFit

@@ -45,6 +45,47 @@ private slots:
         QCOMPARE(ScreenFit::clientSize(&window, room + QSize(50, 50)), room + QSize(10, 20));
     }
 
+    // The door button at the end of the command bar: at its place while the bar is wide
+    // enough, then at the bar's right end, never over the controls before it.
+    void keepInReach_data()
+    {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<int>("left");
+        QTest::newRow("design") << 904 << 835;
+        QTest::newRow("wider") << 1200 << 835;
+        QTest::newRow("narrower") << 832 << 763;
+        QTest::newRow("too narrow") << 500 << 736;
+    }
+    void keepInReach()
+    {
+        QFETCH(int, barWidth);
+        QFETCH(int, left);
+        QWidget bar;
+        bar.resize(904, 37);
+        auto *door = new QWidget(&bar);
+        door->setGeometry(835, 6, 39, 24);
+        ScreenFit::keepInReach(door, 30, 736);
+        bar.resize(barWidth, 37);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(door->geometry(), QRect(left, 6, 39, 24));
+    }
+
+    void spanWidth()
+    {
+        QWidget panel;
+        panel.resize(904, 177);
+        auto *banner = new QWidget(&panel);
+        banner->setGeometry(1, 1, 902, 39);
+        ScreenFit::spanWidth(banner, 1, 1);
+        for (int width : {904, 1200, 832}) {
+            panel.resize(width, 177);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCOMPARE(banner->geometry(), QRect(1, 1, width - 2, 39));
+        }
+    }
+
     void placeCentresTheFrame()
     {
         QWidget window;
