@@ -235,7 +235,10 @@ scaled() {
   fi
   say "$dpi dpi: window at $x,$y, ${w}x$h, inside 1366x768"
   focus "$win"
-  import -window root "$out/$name.png"
+  # A loaded machine maps the window before it paints it: the screen is taken once the
+  # window's light colours fill most of it.
+  shot() { import -window root "$1" && [ "$(convert "$1" -format '%[fx:mean>0.5]' info:)" = 1 ]; }
+  wait_for "window painted at $dpi dpi" shot "$out/$name.png"
   # The door: the command bar's last button, 30 px from the right edge at the design size,
   # never past the right edge of a narrower window (design pixels times the scale).
   local door
