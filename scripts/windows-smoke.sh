@@ -4,7 +4,8 @@
 # commercial and technical files and once with the price quotation:
 # the window appears at its size, an identification and a price typed in the window
 # reach the file (read back by our own reader), no backup file is left, the print
-# preview opens, and the program ends on F4 and on its close button.
+# preview opens, and the program ends on F4 and on its close button; then, on a laptop's
+# 1366 × 768 screen at 125 % and 150 %, that the window lies inside the screen.
 #
 #   scripts/windows-smoke.sh ZIP READPACKET OUTDIR
 # READPACKET: the Linux build of tools/readpacket; OUTDIR receives the screenshots.
@@ -52,12 +53,18 @@ readonly JURIDICO="130 70" CNPJ="300 74" NAME="260 114" FIRST_PRICE="598 280" PR
 readonly PRICE_ROWS=("598 280" "598 332" "598 368")
 click() { xdotool mousemove --window "$win" $1 click 1; }
 
-# Xvfb on a free display (no window manager: Wine draws its own frames).
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for "Xvfb display" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+# display WxH: Xvfb of that size on a free display (no window manager: Wine draws its own
+# frames), in place of the one before.
+display() {
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
+  rm -f "$work/display"
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for "Xvfb display" test -s "$work/display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+display 1280x1024
 # Brazilian regional settings; UTF-8, so that Wine names "Cotação.xml" right.
 export LANG=pt_BR.UTF-8
 unset LC_ALL
@@ -67,6 +74,16 @@ unzip -q "$zip" -d "$work/zip"
 # screen, and every later window would go there: this test starts a session of its own.
 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
 /usr/lib/wine/wineserver64 -w
+
+# dpi N: Windows' text size (96 is 100 %, 120 is 125 %, 144 is 150 %), read by each program
+# as it starts; set first thing, since a run that stopped half-way may have left another.
+dpi() {
+  local key
+  for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+    "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 || fail "LogPixels $1 not set"
+  done
+}
+dpi 96
 
 field() { "$readpacket" "$1" "$2" | head -n1; }
 has_value() { [ "$(field "$1" "$2")" = "$3" ]; }
@@ -150,6 +167,16 @@ wait_for "print preview" window_named '^Visualização da impressão'
 preview="$(xdotool search --onlyvisible --name '^Visualização da impressão' | head -n1)"
 say "print preview open: \"$(xdotool getwindowname "$preview")\""
 import -window "$preview" "$out/smoke-preview.png"
+# Wine's prefix has no printer: "Imprimir" says so and points to "Salvar PDF".
+focus "$preview"
+xdotool key ctrl+p
+wait_for "the no-printer message" window_named '^Aviso$'
+notice="$(xdotool search --onlyvisible --name '^Aviso$' | head -n1)"
+say "\"Imprimir\" without a printer: a box \"$(xdotool getwindowname "$notice")\""
+import -window root "$out/smoke-no-printer.png"
+focus "$notice"
+xdotool key Return
+wait_for "the message closed" bash -c "! xdotool search --onlyvisible --name '^Aviso$'"
 focus "$preview"
 xdotool key Escape
 wait_for "preview closed" bash -c "! xdotool search --name '^Visualização da impressão'"
@@ -183,4 +210,47 @@ regional() {
 }
 regional pt_BR "12,5" 12.5 "1.249,5" 1249.5 "7.5" 7.5
 regional en_US "12.5" 12.5 "1,249.5" 1249.5 "7,5" 7.5
+
+# 4. A laptop's 1366 × 768 screen at 125 % and 150 %: the window opens inside the screen
+# (the sheet taking what is left), and its door button, in reach, closes it.
+# scaled DPI NAME: one run at that text size; the screenshot of the screen is NAME.
+scaled() {
+  local dpi="$1" name="$2"
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  /usr/lib/wine/wineserver64 -w
+  display 1366x768
+  dpi "$dpi"
+  dir="$work/Escala $dpi/Pasta do fornecedor"
+  mkdir -p "$(dirname "$dir")"
+  cp -r "$work/zip/Quiravel" "$dir"
+  "$wine" "$dir/Quiravel.exe" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for "window \"Quiravel\" at $dpi dpi" window_up
+  local x y w h
+  read -r x y w h < <(xdotool getwindowgeometry --shell "$win" | awk -F= '
+    /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+  # Wine without a window manager draws no title bar: the client must leave room for one.
+  if [ "$x" -lt 0 ] || [ "$y" -lt 20 ] || [ $((x + w)) -gt 1366 ] || [ $((y + h)) -gt 768 ]; then
+    fail "at $dpi dpi the window is at $x,$y, ${w}x$h: not inside 1366x768"
+  fi
+  say "$dpi dpi: window at $x,$y, ${w}x$h, inside 1366x768"
+  focus "$win"
+  # A loaded machine maps the window before it paints it: the screen is taken once the
+  # window's light colours fill most of it.
+  shot() { import -window root "$1" && [ "$(convert "$1" -format '%[fx:mean>0.5]' info:)" = 1 ]; }
+  wait_for "window painted at $dpi dpi" shot "$out/$name.png"
+  # The door: the command bar's last button, 30 px from the right edge at the design size,
+  # never past the right edge of a narrower window (design pixels times the scale).
+  local door
+  door="$(awk -v w="$w" -v s="$dpi" 'BEGIN { f = s / 96; lw = w / f; x = 835; if (lw - 69 < x) x = lw - 69;
+                                            printf "%d %d", (x + 19) * f, 195 * f }')"
+  click "$door"
+  wait_for "end of the program after its door button at $dpi dpi" ended
+  wait "$app_pid" || fail "the program ended with status $?"
+  app_pid=""
+  say "$dpi dpi: the door button closed the program"
+}
+scaled 120 smoke-125
+scaled 144 smoke-150
+dpi 96
 say "smoke test passed"

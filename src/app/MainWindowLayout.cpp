@@ -6,6 +6,7 @@
 #include "platform/DBRadioGroup.h"
 #include "platform/DataSource.h"
 #include "platform/FlatButton.h"
+#include "platform/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -320,6 +321,13 @@ void BuildMainWindowLayout(QWidget *window, DataSource *header, MainWindowContro
     c.ComboBox4 = child<QComboBox>(window, "ComboBox4");
     c.GroupBox1 = child<QGroupBox>(window, "GroupBox1");
     new OptionsBoxFit(c.tabTecnica, c.GroupBox1);
+
+    // A window narrower than the design (a laptop's screen at 125 % or 150 %): the banner
+    // spans the header, the door stays at the bar's right end after the print options.
+    // Narrower than the smallest size, the header's edits would be cut.
+    ScreenFit::spanWidth(c.Label1, 1, 1);
+    ScreenFit::keepInReach(c.Fechar, 30, c.ckOmiti->geometry().right() + 6);
+    window->setMinimumSize(832, 384);
 }
 
 } // namespace tavo

@@ -24,6 +24,7 @@
 #include "platform/FlatButton.h"
 #include "platform/FocusUtil.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 #include "report/ProposalReport.h"
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -106,11 +106,10 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
         QCabecalhoTIPOPESSOAChange();
     };
 
-    resize(904, 591);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(904 / 2, 591 / 2));
-    }
+    // The design's size where the screen holds it, inside the screen's available area;
+    // the platform's frame is known once the window exists.
+    winId();
+    ScreenFit::place(this, QSize(904, 591));
     qApp->installEventFilter(this);
 
     // Creating the window is its creation handler; a failure in the unguarded steps is

@@ -3,6 +3,7 @@
 #include "MaximumValue.h"
 #include "MaximumValueWarning.h"
 #include "data/FieldFormat.h"
+#include "platform/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -152,7 +153,7 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
     fill();
     m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->header()->resizeSection(3, 240);
-    resize(960, m_asked ? 600 : 520);
+    ScreenFit::place(this, QSize(960, m_asked ? 600 : 520));
 }
 
 void PriceImportDialog::choose(bool firstSignIsDecimal)

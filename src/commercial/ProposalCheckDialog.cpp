@@ -2,6 +2,7 @@
 
 #include "ItemNavigation.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -48,7 +49,6 @@ ProposalCheckDialog::ProposalCheckDialog(const ProposalCheckResult &result, QWid
     setWindowTitle(kTitle);
     if (parent)
         setFont(parent->window()->font());   // a dialog does not take its window's font by itself
-    resize(860, 420);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblResumo"));
@@ -98,6 +98,7 @@ ProposalCheckDialog::ProposalCheckDialog(const ProposalCheckResult &result, QWid
     connect(go, &QPushButton::clicked, this, [this] { choose(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     m_list->setFocus();
+    ScreenFit::place(this, QSize(860, 420));
 }
 
 void ProposalCheckDialog::choose()

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MessageBoxes.h"
+#include "ProgramIcon.h"
 #include "data/Exceptions.h"
 
 #include <QLibraryInfo>
@@ -21,6 +22,9 @@ Application::Application(int &argc, char **argv)
         installTranslator(m_qtTranslator);
     // Numbers and dates the program formats follow the user's regional settings.
     QLocale::setDefault(QLocale::system());
+    // Every window of the program shows its icon (on Windows the executable carries the
+    // same drawing).
+    setWindowIcon(ProgramIcon::icon());
 }
 
 Application::~Application() = default;

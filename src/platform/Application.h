@@ -1,6 +1,6 @@
 #pragma once
-// The application object: Portuguese Qt texts, the user's regional formats,
-// and the one place where exceptions from event handlers end.
+// The application object: Portuguese Qt texts, the user's regional formats, the
+// program's icon on every window, and the one place where exceptions from event handlers end.
 #include <QApplication>
 
 #include <exception>

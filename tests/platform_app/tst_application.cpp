@@ -1,10 +1,12 @@
 #include "platform/Application.h"
+#include "platform/ProgramIcon.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "data/Exceptions.h"
 #include "Poll.h"
 
 #include <QtTest>
 #include <QEventLoop>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -42,6 +44,8 @@ private slots:
     void clickFailure();
     void failureOutsideTheLoop();
     void translationsAndLocale();
+    void everyWindowHasTheProgramIcon();
+    void theIconFileIsTheDrawing();
 };
 
 void TestApplication::initTestCase()
@@ -152,6 +156,42 @@ void TestApplication::translationsAndLocale()
     QCOMPARE(QLocale().toString(1234567.5, 'f', 2), QStringLiteral("1.234.567,50"));
     QCOMPARE(QLocale().toString(QDate(2026, 7, 3), QStringLiteral("dd/MM/yyyy")), QStringLiteral("03/07/2026"));
     QCOMPARE(QLocale().toDouble(QStringLiteral("12,5")), 12.5);
+}
+
+void TestApplication::everyWindowHasTheProgramIcon()
+{
+    QWidget window;
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    for (int size : ProgramIcon::sizes())
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+}
+
+// The Windows executable carries src/app/windows/Quiravel.ico, which tools/makeicon
+// writes from the drawing: it must hold every size, and still be that drawing.
+void TestApplication::theIconFileIsTheDrawing()
+{
+    QImageReader reader(QStringLiteral(QUIRAVEL_SOURCE_DIR "/src/app/windows/Quiravel.ico"));
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    QList<int> found;
+    do {
+        const QImage stored = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!stored.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(stored.width(), stored.height());
+        found.append(stored.width());
+        // Antialiasing may differ by a shade between machines, not by a changed drawing.
+        const QImage drawn = ProgramIcon::image(stored.width()).convertToFormat(QImage::Format_ARGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < stored.height(); ++y)
+            for (int x = 0; x < stored.width(); ++x) {
+                const QRgb a = stored.pixel(x, y), b = drawn.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b))
+                    + qAbs(qAlpha(a) - qAlpha(b));
+            }
+        const double mean = double(difference) / (4.0 * stored.width() * stored.height());
+        QVERIFY2(mean < 2.0, qPrintable(QString("size %1 differs by %2: run tools/makeicon").arg(stored.width()).arg(mean)));
+    } while (reader.jumpToNextImage());
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, ProgramIcon::sizes());
 }
 
 int main(int argc, char **argv)

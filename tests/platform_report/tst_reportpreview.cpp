@@ -6,9 +6,12 @@
 #include "Poll.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -122,6 +125,13 @@ private slots:
     void savePdfFailureIsReported();
     void printsOnTheChosenPrinter();
     void printCancelledPrintsNothing();
+    void withNoPrinterPrintSaysSoAndAsksNothing();
+    void withNoPrinterInstalledHere();
+    void aPrintThatCannotStartSaysWhy();
+    void printToFileOffersTheProgramFolder();
+#ifndef Q_OS_WIN
+    void thePrintDialogShowsTheProgramFolder();
+#endif
     void execReturnsAfterTheWindowCloses();
     void execHookReplacesTheWindow();
 
@@ -292,6 +302,7 @@ void TestReportPreview::printsOnTheChosenPrinter()
     QTemporaryDir dir;
     const QString out = dir.filePath("impresso.pdf");
     ReportPreview preview(threePages());
+    preview.printerNames = [] { return QStringList{"Impressora"}; };
     preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
         // A4 landscape, full page, as set up for the dialog.
         const QPageLayout layout = printer.pageLayout();
@@ -310,6 +321,7 @@ void TestReportPreview::printsOnTheChosenPrinter()
 void TestReportPreview::printCancelledPrintsNothing()
 {
     ReportPreview preview(threePages());
+    preview.printerNames = [] { return QStringList{"Impressora"}; };
     int asked = 0;
     preview.choosePrinter = [&](QPrinter &, QWidget *) {
         ++asked;
@@ -318,6 +330,118 @@ void TestReportPreview::printCancelledPrintsNothing()
     QVERIFY(!preview.print());
     QCOMPARE(asked, 1);
 }
+
+void TestReportPreview::withNoPrinterPrintSaysSoAndAsksNothing()
+{
+    ScriptedMessageBoxes boxes;
+    ReportPreview preview(threePages());
+    preview.printerNames = [] { return QStringList(); };
+    int asked = 0;
+    preview.choosePrinter = [&](QPrinter &, QWidget *) { return ++asked, true; };
+    QVERIFY(!preview.print());
+    QCOMPARE(asked, 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().caption, QString("Aviso"));
+    QCOMPARE(boxes.last().text, QString("Nenhuma impressora está instalada neste computador. Use \"Salvar PDF\" para "
+                                        "gravar a proposta e imprimi-la em outro computador."));
+    // "Salvar PDF" is the way out, and it works.
+    QTemporaryDir dir;
+    preview.getSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return dir.filePath("Proposta.pdf");
+    };
+    QVERIFY(preview.savePdf());
+}
+
+// The machine's own printers, as the program finds them (none on a build machine
+// without CUPS, nor in a fresh Wine prefix): the platform's dialog is never opened.
+void TestReportPreview::withNoPrinterInstalledHere()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("this machine has a printer");
+    ScriptedMessageBoxes boxes;
+    ReportPreview preview(threePages());
+    QVERIFY(!preview.print());
+    QCOMPARE(boxes.texts(), QStringList{ReportPreview::noPrinterText()});
+}
+
+void TestReportPreview::aPrintThatCannotStartSaysWhy()
+{
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    const QString out = dir.filePath("sem pasta/impresso.pdf");
+    ReportPreview preview(threePages());
+    preview.printerNames = [] { return QStringList{"Impressora"}; };
+    preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    };
+    QVERIFY(!preview.print());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().caption, QString("Aviso"));
+    QVERIFY2(boxes.last().text.startsWith("Não foi possível iniciar a impressão. Não foi possível gravar a impressão "
+                                          "no arquivo"),
+             qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(out)), qPrintable(boxes.last().text));
+}
+
+// "Print to file" proposes the folder of "Salvar PDF", the program's own.
+void TestReportPreview::printToFileOffersTheProgramFolder()
+{
+    QTemporaryDir dir;
+    ReportPreview preview(threePages());
+    preview.setPdfFileName(dir.filePath("Proposta.pdf"));
+    preview.printerNames = [] { return QStringList{"Impressora"}; };
+    QString offered, caption;
+    preview.getSaveFileName = [&](QWidget *, const QString &c, const QString &proposed, const QString &) {
+        caption = c;
+        offered = proposed;
+        return QString();
+    };
+#ifdef Q_OS_WIN
+    // Windows' dialog ticks "print to file" as the port "FILE:"; the name is asked here.
+    preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFileName("FILE:");
+        return true;
+    };
+    QVERIFY(!preview.print());   // the name was not given
+    QCOMPARE(caption, QString("Imprimir em arquivo"));
+    QCOMPARE(offered, dir.filePath("Proposta.prn"));
+#else
+    // Qt's own dialog shows the printer's file name in its "print to file" line.
+    preview.choosePrinter = [&](QPrinter &printer, QWidget *) {
+        offered = printer.outputFileName();
+        return false;
+    };
+    QVERIFY(!preview.print());
+    QCOMPARE(offered, dir.filePath("Proposta.pdf"));
+    QVERIFY(caption.isEmpty());
+#endif
+}
+
+#ifndef Q_OS_WIN
+void TestReportPreview::thePrintDialogShowsTheProgramFolder()
+{
+    QTemporaryDir dir;
+    ReportPreview preview(threePages());
+    preview.setPdfFileName(dir.filePath("Proposta.pdf"));
+    preview.printerNames = [] { return QStringList{"Impressora"}; };
+    QString shown;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        poll::until([&] { return QApplication::activeModalWidget() != nullptr; });
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (auto *file = dialog ? dialog->findChild<QLineEdit *>("filename") : nullptr)
+            shown = file->text();
+        seen = dialog != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+    });
+    QVERIFY(!preview.print());
+    QVERIFY(seen);
+    QCOMPARE(shown, dir.filePath("Proposta.pdf"));
+}
+#endif
 
 void TestReportPreview::execReturnsAfterTheWindowCloses()
 {
@@ -484,6 +608,7 @@ void TestReportPreview::printMidLayoutOffersEveryPage()
     LongReport r;
     auto preview = r.preview();
     int offered = 0;
+    preview->printerNames = [] { return QStringList{"Impressora"}; };
     preview->choosePrinter = [&](QPrinter &printer, QWidget *) {
         offered = printer.toPage();
         printer.setOutputFormat(QPrinter::PdfFormat);

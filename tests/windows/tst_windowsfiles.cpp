@@ -337,7 +337,9 @@ private slots:
         while (!reached() && writer.state() == QProcess::Running)
             QCoreApplication::processEvents();
         writer.kill();
-        QVERIFY(writer.waitForFinished(600000));
+        // A writer that ended by itself before the kill has finished already, which
+        // waitForFinished() answers with false.
+        QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(600000));
 
         const bool killed = writer.exitStatus() == QProcess::CrashExit || writer.exitCode() != 0;
         const QByteArray after = fixture::ReadAll(path);

@@ -3,12 +3,14 @@
 #include "ReportText.h"
 #include "data/Exceptions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace tavo::ReportPainter {
 
@@ -90,6 +92,21 @@ void preparePrinter(QPrinter &printer, const ReportDocument &document)
     printer.setDocName(document.title);
 }
 
+QString printFailure(const QPrinter &printer)
+{
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty() && file != QLatin1String("FILE:"))
+        return QStringLiteral("Não foi possível gravar a impressão no arquivo \"%1\". Verifique se a pasta existe e "
+                              "aceita novos arquivos.")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    const QString name = printer.printerName();
+    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
+        return QStringLiteral("A impressora \"%1\" não está instalada neste computador.").arg(name);
+    return QStringLiteral("A impressora \"%1\" não aceitou a impressão. Verifique se ela está ligada e conectada ao "
+                          "computador, ou use \"Salvar PDF\".")
+        .arg(name);
+}
+
 void print(const ReportDocument &document, QPrinter &printer, int first, int last)
 {
     if (document.pages.isEmpty())
@@ -99,14 +116,19 @@ void print(const ReportDocument &document, QPrinter &printer, int first, int las
     first = std::clamp(first, 0, last);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
+        throw Exception(QStringLiteral("Não foi possível iniciar a impressão. ") + printFailure(printer));
     const qreal dpm = printer.resolution() / 25.4;
     for (int p = first; p <= last; ++p) {
-        if (p > first && !printer.newPage())
-            throw Exception(QStringLiteral("Não foi possível imprimir a página %1.").arg(p + 1));
+        // A job the printer or the user aborted has no further pages.
+        if (p > first && (!printer.newPage() || printer.printerState() == QPrinter::Aborted
+                          || printer.printerState() == QPrinter::Error)) {
+            painter.end();
+            throw Exception(QStringLiteral("A impressão parou na página %1. ").arg(p + 1) + printFailure(printer));
+        }
         paintPage(painter, document.pages.at(p), dpm);
     }
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw Exception(QStringLiteral("A impressão não terminou. ") + printFailure(printer));
 }
 
 void writePdf(const ReportDocument &document, const QString &fileName)

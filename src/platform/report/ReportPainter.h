@@ -22,8 +22,13 @@ void paintPage(QPainter &painter, const ReportPage &page, qreal dotsPerMm);
 void preparePrinter(QPrinter &printer, const ReportDocument &document);
 
 // Prints pages first..last (0-based, inclusive; -1 for the last page) on a
-// printer the caller set up; throws tavo::Exception when printing cannot start.
+// printer the caller set up; throws tavo::Exception, saying why, when printing cannot
+// start or stops.
 void print(const ReportDocument &document, QPrinter &printer, int first = 0, int last = -1);
+
+// Why the printer refused a job: the file it could not write, a printer that is not
+// installed, or one that did not take the job.
+QString printFailure(const QPrinter &printer);
 
 // Writes every page to a PDF file; throws tavo::EFileError when it cannot.
 void writePdf(const ReportDocument &document, const QString &fileName);

@@ -4,18 +4,19 @@
 #include "data/Exceptions.h"
 #include "platform/Application.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -170,6 +171,7 @@ void ReportPreview::build()
         dialog.setMinMax(1, std::max(1, printer.toPage()));
         return dialog.exec() == QDialog::Accepted;
     };
+    printerNames = [] { return QPrinterInfo::availablePrinterNames(); };
 
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("toolbar"));
@@ -243,12 +245,7 @@ void ReportPreview::build()
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_progress);
 
-    QSize size(1100, 780);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        size = size.boundedTo(avail.size() * 0.9);
-    }
-    resize(size);
+    ScreenFit::place(this, QSize(1100, 780));
     setWindowState(Qt::WindowNoState);
     updateView();
 }
@@ -491,11 +488,16 @@ bool ReportPreview::print()
                                             QStringLiteral("As páginas não puderam ser preparadas para impressão."));
         return false;
     }
+    if (printerNames && printerNames().isEmpty()) {
+        MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), noPrinterText());
+        return false;
+    }
     const ReportDocument &document = this->document();
     QPrinter printer(QPrinter::HighResolution);
     ReportPainter::preparePrinter(printer, document);
     printer.setFromTo(1, pageCount());
-    if (!choosePrinter || !choosePrinter(printer, this))
+    offerPrintFile(printer);
+    if (!choosePrinter || !choosePrinter(printer, this) || !askPrintFile(printer))
         return false;
     int first = 0;
     int last = pageCount() - 1;
@@ -511,6 +513,57 @@ bool ReportPreview::print()
         MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), e.Message());
         return false;
     }
+    return true;
+}
+
+QString ReportPreview::noPrinterText()
+{
+    return QStringLiteral("Nenhuma impressora está instalada neste computador. Use \"Salvar PDF\" para gravar a "
+                          "proposta e imprimi-la em outro computador.");
+}
+
+QString ReportPreview::printFileName() const
+{
+    if (m_pdfFileName.isEmpty())
+        return QString();
+#ifdef Q_OS_WIN
+    const QFileInfo pdf(m_pdfFileName);
+    return pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(".prn"));
+#else
+    return m_pdfFileName;
+#endif
+}
+
+// Qt's own dialog proposes the printer's file name for "print to file", the home
+// folder when there is none; the program's folder is where the supplier works.
+void ReportPreview::offerPrintFile(QPrinter &printer) const
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(printer);   // Windows' dialog only ticks "print to file"; askPrintFile names it
+#else
+    const QString file = printFileName();
+    if (file.isEmpty())
+        return;
+    const QString name = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    printer.setOutputFileName(file);   // a ".pdf" name turns the printer into a PDF writer...
+    if (!name.isEmpty())
+        printer.setPrinterName(name);   // ...the printer stays the one the dialog shows first
+#endif
+}
+
+// Windows' dialog marks "print to file" with the port "FILE:", for which the spooler
+// would ask the name itself, in a folder of its own choosing.
+bool ReportPreview::askPrintFile(QPrinter &printer)
+{
+    if (printer.outputFileName() != QLatin1String("FILE:"))
+        return true;
+    if (!getSaveFileName)
+        return false;
+    const QString path = getSaveFileName(this, QStringLiteral("Imprimir em arquivo"), printFileName(),
+                                         QStringLiteral("Arquivos de impressão (*.prn);;Todos os arquivos (*)"));
+    if (path.isEmpty())
+        return false;
+    printer.setOutputFileName(path);
     return true;
 }
 

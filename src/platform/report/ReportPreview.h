@@ -76,6 +76,15 @@ public:
     std::function<QString(QWidget *parent, const QString &caption, const QString &proposedPath,
                           const QString &filter)> getSaveFileName;
     std::function<bool(QPrinter &printer, QWidget *parent)> choosePrinter;
+    // The printers installed; with none, "Imprimir" says so and points to "Salvar PDF"
+    // (the platform's dialog cannot even open then).
+    std::function<QStringList()> printerNames;
+
+    // What "Imprimir" says when no printer is installed.
+    static QString noPrinterText();
+    // The file that printing to a file proposes: beside the PDF, a printer file on
+    // Windows (whose printer drivers write their own language), a PDF elsewhere.
+    QString printFileName() const;
 
     // When set, exec() hands the window to the hook instead of running it, so
     // that tests of code that previews can look at it and answer.
@@ -113,6 +122,8 @@ private:
     void layoutSlice();
     void afterSteps();
     void stopLayout();
+    void offerPrintFile(QPrinter &printer) const;
+    bool askPrintFile(QPrinter &printer);
 
     ReportDocument m_document;
     std::unique_ptr<ReportLayout> m_layout;
