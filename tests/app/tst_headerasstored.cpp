@@ -13,6 +13,20 @@
 
 using namespace seen;
 
+namespace {
+
+// A file that names the person type `tipo` (none when null) and no number.
+void openUnidentified(Window &t, const QVariant &tipo)
+{
+    QVariantMap first = fixture::Supplier();
+    first.remove(QStringLiteral("CNPJ_CPF"));
+    first.insert(QStringLiteral("TIPOPESSOA"), tipo);
+    t.folder.comercial(items(first));
+    t.open();
+}
+
+} // namespace
+
 class TestHeaderAsStored : public QObject {
     Q_OBJECT
 private slots:
@@ -147,11 +161,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, warning);
         Window t;
-        QVariantMap first = fixture::Supplier();
-        first.remove(QStringLiteral("CNPJ_CPF"));
-        first.insert(QStringLiteral("TIPOPESSOA"), tipo);
-        t.folder.comercial(items(first));
-        t.open();
+        openUnidentified(t, tipo);
         QCOMPARE(t.w->lblTipoPessoa->text(), caption);
         QCOMPARE(t.cab().FieldByName(QStringLiteral("CNPJ_CPF"))->EditMask(),
                  QString::fromLatin1(caption == QLatin1String("CPF") ? kCpfMask : kCnpjMask));
@@ -188,11 +198,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, chosen);
         Window t;
-        QVariantMap first = fixture::Supplier();
-        first.remove(QStringLiteral("CNPJ_CPF"));
-        first.insert(QStringLiteral("TIPOPESSOA"), tipo);
-        t.folder.comercial(items(first));
-        t.open();
+        openUnidentified(t, tipo);
         t.w->DBRadioGroup1->setFocus();
         POLL_VERIFY(t.w->DBRadioGroup1->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
