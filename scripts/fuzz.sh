@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh replay [RUNS]   the committed corpus, then RUNS generated inputs (default 100000)
 #                                   from a fixed seed: the same inputs on every machine (the test command)
 #   scripts/fuzz.sh [SECONDS]       exploration for SECONDS (default 60) from a new seed
-# Needs clang-14 and libclang-rt-14-dev (Debian). Builds in build-fuzz; findings land in build-fuzz/findings.
+# Needs clang-14 and libclang-rt-14-dev (Debian). Builds in build-fuzz (the "fuzz" preset of
+# CMakePresets.json); findings land in build-fuzz/findings.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
@@ -17,11 +18,8 @@ if ! command -v clang++-14 >/dev/null; then
   exit 1
 fi
 generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DQUIRAVEL_FUZZ=ON -DQUIRAVEL_SANITIZE=ON -DQUIRAVEL_BUILD_TESTS=OFF -DQUIRAVEL_BUILD_BENCH=OFF >/dev/null
+command -v ninja >/dev/null || generator=(-G "Unix Makefiles")
+cmake -S "$root" --preset fuzz -B "$build" "${generator[@]}" >/dev/null
 cmake --build "$build" --target fuzz_packet -j"$(nproc)"
 
 # A fresh working corpus each run: what a run adds never changes what the next one starts from.

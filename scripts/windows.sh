@@ -199,10 +199,10 @@ printf 'Name: xlsxwriter\nDescription: xlsx\nVersion: %s\nCflags: -I%s/include\n
 
 # --- the program ----------------------------------------------------------------------
 step "configuring the program for Windows in $build"
+# The "windows" preset of CMakePresets.json, on the Qt and pugixml built above.
+QUIRAVEL_WINDOWS_QT="$qt" QUIRAVEL_WINDOWS_PUGIXML="$pugi" \
 PKG_CONFIG_LIBDIR="$sheetlibs/lib/pkgconfig" PKG_CONFIG_PATH="" \
-"$qt/bin/qt-cmake" -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -Dpugixml_DIR="$pugi/lib/cmake/pugixml" -DQUIRAVEL_BUILD_BENCH=OFF \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-test.sh" >/dev/null
+cmake -S "$here" --preset windows -B "$build" >/dev/null
 step "building the program and its tests"
 cmake --build "$build" --parallel "$jobs" | tail -n 3
 

@@ -130,6 +130,16 @@ void makeNavy(QWidget *w)
     w->setPalette(p);
 }
 
+// A control bound to a field of the header record set.
+template <typename T>
+T *bound(QWidget *parent, DataSource *header, const QString &field)
+{
+    auto *c = new T(parent);
+    c->setDataSource(header);
+    c->setDataField(field);
+    return c;
+}
+
 QWidget *makeControl(const ControlRow &row, QWidget *parent, DataSource *header, const QFont &windowFont)
 {
     const QString text = QString::fromUtf8(row.text ? row.text : "");
@@ -147,13 +157,7 @@ QWidget *makeControl(const ControlRow &row, QWidget *parent, DataSource *header,
         w = l;
         break;
     }
-    case Kind::Edit: {
-        auto *e = new DBEdit(parent);
-        e->setDataSource(header);
-        e->setDataField(field);
-        w = e;
-        break;
-    }
+    case Kind::Edit: w = bound<DBEdit>(parent, header, field); break;
     case Kind::RadioGroup: {
         auto *g = new DBRadioGroup(parent);
         g->setTitle(text);
@@ -165,13 +169,7 @@ QWidget *makeControl(const ControlRow &row, QWidget *parent, DataSource *header,
         w = g;
         break;
     }
-    case Kind::DateEdit: {
-        auto *d = new DBDateEdit(parent);
-        d->setDataSource(header);
-        d->setDataField(field);
-        w = d;
-        break;
-    }
+    case Kind::DateEdit: w = bound<DBDateEdit>(parent, header, field); break;
     case Kind::Button: w = new FlatButton(parent); break;
     case Kind::Check: {
         auto *c = new QCheckBox(text, parent);

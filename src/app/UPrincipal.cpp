@@ -305,43 +305,32 @@ void TFrm_Principal::FormShow()
 
 void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
-    // A price or brand typed and not yet left is stored as leaving the cell would store
-    // it: closing must not lose it. A failed write keeps the window open.
-    if (!m_closing)
-        WriteOwedFiles();  // closed before its first paint
-    RecordSet &c = *m_proposal->QComercial;
-    if (c.Active() && !m_closing) {
-        const bool stored = Application::runHandler([&c] { c.CheckBrowseMode(); });
-        if (!stored) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_closing && !postHeaderOnClose()) {
-        event->ignore();
-        return;
-    }
-    if (m_technical && m_technical->MarksPending() && !m_closing) {
-        const bool write = MessageBoxes::instance().confirm(
-            this, QStringLiteral("Confirmação"),
-            QStringLiteral("As opções marcadas na proposta técnica ainda não foram gravadas. Deseja gravá-las antes de sair?"));
-        if (write) {
-            try {
-                m_proposal->SalvarArquivo();
-            } catch (...) {
-                // Staying open keeps the marks; the supplier sees why.
-                event->ignore();
-                Application::showException(std::current_exception());
-                return;
-            }
-        }
-    }
-    if (m_proposal->HasUnwrittenChanges() && !m_closing && !confirmCloseWithUnwrittenChanges()) {
+    if (!mayClose()) {
         event->ignore();
         return;
     }
     FormClose();
     event->accept();
+}
+
+bool TFrm_Principal::mayClose()
+{
+    // A price or brand typed and not yet left is stored as leaving the cell would store
+    // it: closing must not lose it. A failed write keeps the window open.
+    WriteOwedFiles();  // closed before its first paint
+    RecordSet &c = *m_proposal->QComercial;
+    if (c.Active() && !Application::runHandler([&c] { c.CheckBrowseMode(); }))
+        return false;
+    if (!postHeaderOnClose())
+        return false;
+    if (m_technical && m_technical->MarksPending()
+        && MessageBoxes::instance().confirm(
+            this, QStringLiteral("Confirmação"),
+            QStringLiteral("As opções marcadas na proposta técnica ainda não foram gravadas. Deseja gravá-las antes de sair?"))
+        // Staying open keeps the marks; the supplier sees why.
+        && !Application::runHandler([this] { m_proposal->SalvarArquivo(); }))
+        return false;
+    return !m_proposal->HasUnwrittenChanges() || confirmCloseWithUnwrittenChanges();
 }
 
 bool TFrm_Principal::confirmCloseWithUnwrittenChanges()

@@ -120,6 +120,8 @@ private:
     // Closing: posts a pending header edit; false keeps the window open.
     bool postHeaderOnClose();
     bool confirmCloseWithUnwrittenChanges();
+    // Closing: stores what is typed and asks what must be asked; false keeps the window open.
+    bool mayClose();
     void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
     // After an undo or redo: the technical options show the item it changed; when its write
@@ -144,7 +146,6 @@ private:
     QStringList m_loadProblems;
     bool m_shown = false;
     bool m_painted = false;
-    bool m_closing = false;
 };
 
 } // namespace tavo

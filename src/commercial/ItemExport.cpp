@@ -75,7 +75,7 @@ sheet::Sheet ItemsSheet(const RecordSet &items, bool maximumValueShown)
 
 QString ExportFileName(const RecordSet &items)
 {
-    auto at = [&items](const char *name) { return items.IsEmpty() ? QString() : items.ValueAt(0, items.FieldByName(QString::fromLatin1(name))->Index()).toString(); };
+    auto at = [&items](const char *name) { return items.IsEmpty() ? QString() : items.ValueAt(0, items.FieldByName(QString::fromLatin1(name))).toString(); };
     QString name = QStringLiteral("Itens %1 %2-%3").arg(at("DESCTIPOLICITACAO"), at("NUMEROLICITACAO"), at("EXERCICIO"));
     // What Windows refuses in a name.
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1F]")), QStringLiteral("-"));

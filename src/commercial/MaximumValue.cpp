@@ -42,7 +42,7 @@ bool IsQuotation(const RecordSet &comercial)
 {
     if (!comercial.Active() || comercial.RecordCount() == 0)
         return false;
-    return comercial.ValueAt(0, comercial.FieldByName(QStringLiteral("TIPO"))->Index()).toInt() == 1;
+    return comercial.ValueAt(0, comercial.FieldByName(QStringLiteral("TIPO"))).toInt() == 1;
 }
 
 QString AboveMaximumCountText(int count)

@@ -236,7 +236,7 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
     QHash<qint64, int> rowOf;  // lote, ordem -> visible row
     rowOf.reserve(items.RecordCount());
     for (int r = 0; r < items.RecordCount(); ++r) {
-        const qint64 key = (qint64(items.ValueAt(r, fLote->Index()).toInt()) << 32) | quint32(items.ValueAt(r, fOrdem->Index()).toInt());
+        const qint64 key = (qint64(items.ValueAt(r, fLote).toInt()) << 32) | quint32(items.ValueAt(r, fOrdem).toInt());
         rowOf.insert(key, r);
     }
 
@@ -296,9 +296,9 @@ ImportPlan PlanPriceImport(const RecordSet &items, const sheet::Table &table, co
         c.lote = lote;
         c.ordem = ordem;
         c.row = r;
-        c.item = items.ValueAt(r, fDesc->Index()).toString();
-        c.oldPrice = items.ValueAt(r, fPrice->Index());
-        c.oldBrand = items.ValueAt(r, fBrand->Index()).toString();
+        c.item = items.ValueAt(r, fDesc).toString();
+        c.oldPrice = items.ValueAt(r, fPrice);
+        c.oldBrand = items.ValueAt(r, fBrand).toString();
         QList<RefusedRow> notes;  // kept only when the row is taken
         const bool number = cellIsNumber(table, i, cPrice);
         if (priceText.isEmpty()) {

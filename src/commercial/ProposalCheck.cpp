@@ -33,7 +33,7 @@ void checkHeader(const RecordSet &cab, QList<ProposalProblem> &out)
         add("CNPJ_CPF", QStringLiteral("Identificação do fornecedor não carregada"));
         return;
     }
-    auto value = [&cab](const char *f) { return cab.ValueAt(0, cab.FieldByName(QString::fromLatin1(f))->Index()).toString(); };
+    auto value = [&cab](const char *f) { return cab.ValueAt(0, cab.FieldByName(QString::fromLatin1(f))).toString(); };
     const QString tipo = value("TIPOPESSOA");
     const QString numero = RetiraMascara(value("CNPJ_CPF"));
     if (tipo != QLatin1String("F") && tipo != QLatin1String("J"))

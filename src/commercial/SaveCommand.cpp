@@ -106,13 +106,10 @@ void SaveCommand::ValidaMarcaEspecificacao()
     RecordSet &com = *m_proposal.QComercial;
     Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
     int semMarca = -1;   // the first item without one
-    {
-        const ControlsDisabled off(com);
-        for (com.First(); !com.Eof() && semMarca < 0; com.Next())
-            if (TrimControls(obs->AsString()).isEmpty())
-                semMarca = com.RecNo();
-        com.First();
-    }
+    for (int r = 0; r < com.RecordCount() && semMarca < 0; ++r)
+        if (TrimControls(com.TextAt(r, obs)).isEmpty())
+            semMarca = r;
+    com.First();
     if (semMarca >= 0) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, QStringLiteral("Itens Sem Marca/Especificação. !"));
         // Among hundreds of items the supplier is shown the one to complete.
@@ -142,25 +139,23 @@ void SaveCommand::ValidaLotes()
     Field *auxLote = aux.FieldByName(QStringLiteral("LOTE"));
     Field *qtde = aux.FieldByName(QStringLiteral("QTDE"));
     Field *invalido = aux.FieldByName(QStringLiteral("QTDE_INVALIDO"));
-    {
-        const ControlsDisabled off(com);
-        for (com.First(); !com.Eof(); com.Next()) {
-            const bool semValor = valor->AsFloat() <= 0;
-            if (aux.Locate(QStringLiteral("LOTE"), lote->AsInteger())) {
-                aux.Edit();
-                qtde->SetAsInteger(qtde->AsInteger() + 1);
-                if (semValor)
-                    invalido->SetAsInteger(invalido->AsInteger() + 1);
-            } else {
-                aux.Insert();
-                auxLote->SetAsInteger(lote->AsInteger());
-                qtde->SetAsInteger(1);
-                if (semValor)
-                    invalido->SetAsInteger(1);
-            }
-            aux.Post();
+    com.First();
+    for (int r = 0; r < com.RecordCount(); ++r) {
+        const bool semValor = com.FloatAt(r, valor) <= 0;
+        const int numero = com.ValueAt(r, lote).toInt();
+        if (aux.Locate(QStringLiteral("LOTE"), numero)) {
+            aux.Edit();
+            qtde->SetAsInteger(qtde->AsInteger() + 1);
+            if (semValor)
+                invalido->SetAsInteger(invalido->AsInteger() + 1);
+        } else {
+            aux.Insert();
+            auxLote->SetAsInteger(numero);
+            qtde->SetAsInteger(1);
+            if (semValor)
+                invalido->SetAsInteger(1);
         }
-        com.First();
+        aux.Post();
     }
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
@@ -172,8 +167,8 @@ void SaveCommand::ValidaLotes()
         MessageBoxes::instance().notice(m_screen.window(), kAviso, LotsText(incompletos));
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
-            if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()
-                && com.ValueAt(row, valor->Index()).toDouble() <= 0) {
+            if (com.ValueAt(row, lote).toInt() == incompletos.first()
+                && com.ValueAt(row, valor).toDouble() <= 0) {
                 com.MoveTo(row);
                 break;
             }

@@ -988,6 +988,19 @@ QVariant RecordSet::ValueAt(int visibleRow, int fieldIndex) const
     return col >= 0 && col < v.size() ? v[col] : QVariant();
 }
 
+QString RecordSet::TextAt(int visibleRow, const Field *field) const
+{
+    return Field::TextOf(field->DataType(), ValueAt(visibleRow, field));
+}
+
+double RecordSet::FloatAt(int visibleRow, const Field *field) const
+{
+    const QVariant v = ValueAt(visibleRow, field);
+    if (!v.isValid())
+        return 0.0;
+    return convertTo(FieldDef{field->FieldName(), FieldType::Float}, v).toDouble();
+}
+
 QString RecordSet::DisplayTextAt(int visibleRow, int fieldIndex) const
 {
     if (fieldIndex < 0 || fieldIndex >= m_fieldList.size())

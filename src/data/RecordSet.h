@@ -132,6 +132,13 @@ public:
     int ChangeCount() const;        // logged changes
 
     // --- cursor
+    // Two ways to read rows. The cursor (First, Next, Locate, then a Field's AsString...)
+    // is shared: the grid, the bound edits, the search dialog and the hooks all follow it,
+    // and every move first posts or cancels a pending edit. Move it to change rows (Edit
+    // and Post work on the current row) or where the supplier is to see the row it lands
+    // on; a walk goes under ControlsDisabled and comes back with a bookmark. To read many
+    // rows, or a row other than the current one, use ValueAt, TextAt or FloatAt below:
+    // they move nothing, post nothing and tell no view.
     void First();
     void Last();
     void Next();
@@ -181,10 +188,14 @@ public:
     bool Filtered() const { return m_filtered; }
     void SetFiltered(bool on);
 
-    // --- read access for views; does not move the cursor.
-    // The current row reads its edit buffer.
+    // --- reading by visible row (0 to RecordCount() - 1, under the filter and the sort);
+    // does not move the cursor. The current row reads its edit buffer. Null past the end.
     QVariant ValueAt(int visibleRow, int fieldIndex) const;
+    QVariant ValueAt(int visibleRow, const Field *field) const { return ValueAt(visibleRow, field->Index()); }
     QString DisplayTextAt(int visibleRow, int fieldIndex) const;
+    // As the field's AsString and AsFloat would read that row.
+    QString TextAt(int visibleRow, const Field *field) const;
+    double FloatAt(int visibleRow, const Field *field) const;
 
     // --- hooks; a silent abort (EAbort) from a before-hook cancels the operation.
     Hook BeforeInsert;

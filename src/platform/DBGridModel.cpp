@@ -375,7 +375,7 @@ bool DBGridModel::postValue(int row, int column, const QVariant &value)
     Field *f = field(column);
     if (!f || !m_set || !m_set->Active() || row < 0 || row >= m_set->RecordCount())
         return false;
-    if (sameValue(*f, m_set->ValueAt(row, f->Index()), value))
+    if (sameValue(*f, m_set->ValueAt(row, f), value))
         return false;
     if (const DBGridColumn *c = this->column(column); c && c->valueCheck())
         c->valueCheck()(value);

@@ -270,12 +270,14 @@ void ProposalReport::QuickRep1BeforePrint()
         for (const char *f : {"DESCTIPOLICITACAO", "NUMEROLICITACAO", "EXERCICIO", "TIPO", "PRAZOENTREGA"}) {
             const Field *field = c.FieldByName(QString::fromLatin1(f));
             m_primeiro.insert(QString::fromLatin1(f),
-                              c.IsEmpty() ? QString() : Field::TextOf(field->DataType(), c.ValueAt(0, field->Index())));
+                              c.IsEmpty() ? QString() : Field::TextOf(field->DataType(), c.ValueAt(0, field)));
         }
         if (filtered)
             c.SetFiltered(true);
-        for (c.First(); !c.Eof(); c.Next())
-            total += itemValue(c);
+        const Field *quantidade = c.FieldByName(QStringLiteral("QUANTIDADE"));
+        const Field *valor = c.FieldByName(QStringLiteral("VALORPROPOSTA"));
+        for (int r = 0; r < c.RecordCount(); ++r)
+            total += c.FloatAt(r, quantidade) * c.FloatAt(r, valor);
         if (mark)
             c.GotoBookmark(mark);
         c.FreeBookmark(mark);

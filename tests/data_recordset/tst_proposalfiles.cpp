@@ -200,6 +200,99 @@ private slots:
         QVERIFY(p.QTecnica->FieldByName(QStringLiteral("MARCADA"))->IsNull());
     }
 
+    // The cursor goes back to the item it was on, whatever rows the change walked, and the
+    // files are written once; the views hear of it once, at the end.
+    void aChangeOfManyItemsReturnsToTheItem_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("first item") << 0;
+        QTest::newRow("an item in the middle") << 3;
+        QTest::newRow("last item") << 5;
+    }
+    void aChangeOfManyItemsReturnsToTheItem()
+    {
+        QFETCH(int, from);
+        Folder f;
+        writeItems(f.path(files::Comercial), ComercialFields(), 6);
+        Proposal p(f.dir.path());
+        p.LoadFile(*p.QComercial, files::Comercial);
+        RecordSet &c = *p.QComercial;
+        c.MoveTo(from);
+        const QString item = c.FieldByName(QStringLiteral("DESCITEM"))->AsString();
+        const int writes = p.WriteCount();
+        int resets = 0, moves = 0;
+        connect(&c, &RecordSet::DataSetChanged, this, [&resets] { ++resets; });
+        connect(&c, &RecordSet::CurrentChanged, this, [&moves] { ++moves; });
+        p.ChangeThenWriteOnce([&c] {
+            Field *price = c.FieldByName(QStringLiteral("VALORPROPOSTA"));
+            for (c.First(); !c.Eof(); c.Next()) {
+                c.Edit();
+                price->SetAsFloat(3);
+                c.Post();
+            }
+        });
+        QCOMPARE(c.RecNo(), from);
+        QCOMPARE(c.FieldByName(QStringLiteral("DESCITEM"))->AsString(), item);
+        QCOMPARE(p.WriteCount(), writes + 1);
+        QCOMPARE(resets, 1);
+        QVERIFY(moves <= 1);  // the move back only
+        Proposal disk(f.dir.path());
+        disk.LoadFile(*disk.QComercial, files::Comercial);
+        Field *stored = disk.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(disk.QComercial->FloatAt(r, stored), 3.0);
+    }
+
+    // The body's items are fixed: no item can be added or removed, by any way in, and the
+    // refusal is the silent abort, which leaves the set and the file as they were.
+    void itemsAreNeitherAddedNorRemoved_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("append") << "append";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("insert while an item is edited") << "insert edited";
+    }
+    void itemsAreNeitherAddedNorRemoved()
+    {
+        QFETCH(QString, operation);
+        Folder f;
+        writeItems(f.path(files::Comercial), ComercialFields(), 3);
+        const QByteArray before = bytesOf(f.path(files::Comercial));
+        Proposal p(f.dir.path());
+        p.LoadFile(*p.QComercial, files::Comercial);
+        RecordSet &c = *p.QComercial;
+        c.MoveTo(1);
+        const QString item = c.FieldByName(QStringLiteral("DESCITEM"))->AsString();
+        if (operation == QLatin1String("insert edited")) {
+            c.Edit();
+            c.FieldByName(QStringLiteral("OBSPROPOSTA"))->SetAsString(QStringLiteral("Marca X"));
+        }
+        const int writes = p.WriteCount();
+        if (operation == QLatin1String("delete"))
+            QVERIFY_THROWS_EXCEPTION(EAbort, c.Delete());
+        else if (operation == QLatin1String("append"))
+            QVERIFY_THROWS_EXCEPTION(EAbort, c.Append());
+        else
+            QVERIFY_THROWS_EXCEPTION(EAbort, c.Insert());
+        QCOMPARE(c.RecordCount(), 3);
+        QCOMPARE(c.FieldByName(QStringLiteral("DESCITEM"))->AsString(), item);
+        QCOMPARE(c.State(), DataSetState::Browse);
+        if (operation == QLatin1String("insert edited")) {
+            // Leaving the edit comes first, as every move: the brand typed is stored and
+            // written, and only then is the new item refused.
+            QCOMPARE(p.WriteCount(), writes + 1);
+            Proposal disk(f.dir.path());
+            disk.LoadFile(*disk.QComercial, files::Comercial);
+            QCOMPARE(disk.QComercial->RecordCount(), 3);
+            QCOMPARE(disk.QComercial->TextAt(1, disk.QComercial->FieldByName(QStringLiteral("OBSPROPOSTA"))),
+                     QStringLiteral("Marca X"));
+            return;
+        }
+        QCOMPARE(p.WriteCount(), writes);
+        QCOMPARE(bytesOf(f.path(files::Comercial)), before);
+    }
+
     void cancelWithAClosedSetFails()
     {
         Folder f;
