@@ -43,6 +43,10 @@ public:
     bool LoadFailed(const QString &name) const { return m_failed.contains(name); }
     // Existing proposal files that writes leave alone because they could not be read.
     QStringList FilesNotWritten() const;
+    // A file the supplier chose to leave out (one of another procurement): from now on
+    // never written nor loaded again, whatever its record set holds.
+    void SetAside(const QString &name) { m_setAside.insert(name); }
+    bool IsSetAside(const QString &name) const { return m_setAside.contains(name); }
 
     // Writes every existing proposal file from its record set, each guarded by a backup
     // copy that is removed once the file is rewritten. The first failure ends the write.
@@ -86,6 +90,7 @@ signals:
 private:
     QString m_folder;
     QSet<QString> m_failed;
+    QSet<QString> m_setAside;
     int m_writeCount = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;
