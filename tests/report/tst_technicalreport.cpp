@@ -76,7 +76,7 @@ struct Setup {
             proposal->LoadFile(*proposal->QComercial, files::Comercial);
             header = std::make_unique<SupplierHeader>(*proposal);
             header->CarregaCabecalho();
-            proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MascaraPara("J"));
+            proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
         }
     }
     RecordSet &tecnica() const { return *proposal->QTecnica; }
@@ -311,7 +311,7 @@ void TestTechnicalReport::exampleFolderAsPdf()
     SupplierHeader header(proposal);
     header.CarregaCabecalho();
     RecordSet &cab = *proposal.QCabecalho;
-    cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MascaraPara("J"));
+    cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
     cab.Edit();
     cab.FieldByName("TIPOPESSOA")->SetAsString("J");
     cab.FieldByName("CNPJ_CPF")->SetAsString("11222333000181");
