@@ -157,7 +157,7 @@ void ProposalReport::Preview(QWidget *parent) { frame::Preview(m_report, m_propo
 
 void ProposalReport::QuickRep1BeforePrint()
 {
-    frame::OmiteEntidade(QRDBText4, m_omitEntity);
+    frame::OmitEntity(QRDBText4, m_omitEntity);
 
     // The item sheet must not follow the walk, nor stay where it ended.
     RecordSet &c = *m_proposal.QComercial;
@@ -193,7 +193,7 @@ QString ProposalReport::firstItemField(const char *field) const { return m_prime
 
 void ProposalReport::QRBand1BeforePrint()
 {
-    const QString licitacao = frame::LinhaLicitacao(firstItemField("DESCTIPOLICITACAO"), firstItemField("NUMEROLICITACAO"),
+    const QString licitacao = frame::ProcurementLine(firstItemField("DESCTIPOLICITACAO"), firstItemField("NUMEROLICITACAO"),
                                                     firstItemField("EXERCICIO"));
     if (InteiroOuZero(firstItemField("TIPO")) == 1) {
         QRLLicitacao->setText(licitacao);
@@ -240,9 +240,9 @@ void ProposalReport::QRBand4BeforePrint()
     // An empty date prints neither the date nor the expiry date.
     const QDate data = cab.FieldByName(QStringLiteral("DATAPROPOSTA"))->AsDate();
     if (data.isValid()) {
-        QRLdtProposta->setText(frame::DataRegional(data));
+        QRLdtProposta->setText(frame::RegionalDate(data));
         QRLPrazoMaxValidade->setText(
-            frame::DataRegional(data.addDays(cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->AsInteger())));
+            frame::RegionalDate(data.addDays(cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->AsInteger())));
     } else {
         QRLdtProposta->setText(QString());
         QRLPrazoMaxValidade->setText(QString());

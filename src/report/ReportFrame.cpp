@@ -40,7 +40,7 @@ ReportControl *field(ReportBand *band, const char *name, const QString &source, 
                  sizing, onBand);
 }
 
-QString DataRegional(const QDate &date)
+QString RegionalDate(const QDate &date)
 {
     // The separator is the first one of the locale's short date format.
     const QLocale locale;
@@ -84,12 +84,12 @@ TitleBand AddTitleBand(Report &report, const QString &header, const QString &doc
     return t;
 }
 
-QString LinhaLicitacao(const QString &tipo, const QString &numero, const QString &exercicio)
+QString ProcurementLine(const QString &tipo, const QString &numero, const QString &exercicio)
 {
     return tipo + QStringLiteral("  ") + numero + QStringLiteral(" / ") + exercicio;
 }
 
-void OmiteEntidade(ReportControl *entity, bool omit)
+void OmitEntity(ReportControl *entity, bool omit)
 {
     // A centred box as wide as the name; with no width it prints nothing.
     if (omit) {

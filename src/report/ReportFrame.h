@@ -43,7 +43,7 @@ ReportControl *field(ReportBand *band, const char *name, const QString &source, 
 
 // Day and month with two digits, the year with four, joined by the regional date
 // separator.
-QString DataRegional(const QDate &date);
+QString RegionalDate(const QDate &date);
 
 // A4 landscape, 10 mm margins, Arial 10 in black.
 void SetUpPage(Report &report, const QString &title);
@@ -60,10 +60,10 @@ struct TitleBand {
 TitleBand AddTitleBand(Report &report, const QString &header, const QString &documentName);
 
 // The procurement line as the title prints it: type, two blanks, number, " / ", year.
-QString LinhaLicitacao(const QString &tipo, const QString &numero, const QString &exercicio);
+QString ProcurementLine(const QString &tipo, const QString &numero, const QString &exercicio);
 
 // The entity's name centred as wide as it is, or not at all.
-void OmiteEntidade(ReportControl *entity, bool omit);
+void OmitEntity(ReportControl *entity, bool omit);
 
 // The two lines to sign on, their tops at `top` in `band`: the supplier's name and
 // "Carimbo CNPJ:" under the left one, "Assinatura" under the right one.

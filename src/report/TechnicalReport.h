@@ -60,36 +60,37 @@ public:
     static QString PdfFileName() { return QStringLiteral("Proposta Técnica.pdf"); }
 
     // Points as the sums print them.
-    static QString Pontos(int points);
+    static QString PointsText(int points);
 
 private:
     void build();
     void readHeader();
-    void QuickRep1BeforePrint();
-    void QRBandItemFooterBeforePrint();
-    void QRBandLoteFooterBeforePrint();
-    void QRBand4BeforePrint();
+    void reportBeforePrint();
+    void itemFooterBeforePrint();
+    void lotFooterBeforePrint();
+    void totalBandBeforePrint();
 
     Proposal &m_proposal;
     bool m_omitEntity;
     QList<TechnicalLine> m_lines;
-    QMap<QPair<int, int>, int> m_pontosItem;   // (lote, ordem) -> points
-    QMap<int, int> m_pontosLote;
-    int m_pontosTotal = 0;
+    QMap<QPair<int, int>, int> m_itemPoints;   // (lot, ordem) -> points
+    QMap<int, int> m_lotPoints;
+    int m_totalPoints = 0;
 
     std::unique_ptr<RowsSource> m_items;
     std::unique_ptr<ReportDataSource> m_header;
-    QString m_licitacao;
+    QString m_procurementLine;
     Report m_report{QStringLiteral("QuickRepTecnica")};
 
-    ReportControl *QRDBText4 = nullptr;
-    ReportControl *QRLItemTotalCaption = nullptr;
-    ReportControl *QRLItemTotal = nullptr;
-    ReportControl *QRLLoteTotalCaption = nullptr;
-    ReportControl *QRLLoteTotal = nullptr;
-    ReportControl *QRLTotal = nullptr;
-    ReportControl *QRLdtProposta = nullptr;
-    ReportControl *QRLLicitacao = nullptr;
+    // Controls the before-print steps change.
+    ReportControl *m_entity = nullptr;
+    ReportControl *m_procurement = nullptr;
+    ReportControl *m_itemTotalCaption = nullptr;
+    ReportControl *m_itemTotal = nullptr;
+    ReportControl *m_lotTotalCaption = nullptr;
+    ReportControl *m_lotTotal = nullptr;
+    ReportControl *m_total = nullptr;
+    ReportControl *m_proposalDate = nullptr;
 };
 
 } // namespace tavo

@@ -31,7 +31,7 @@ QString supplierOf(const RecordSet &set)
 
 } // namespace
 
-QStringList CamposDeLicitacaoDiferentes(const RecordSet &comercial, const RecordSet &tecnica)
+QStringList DifferingProcurementFields(const RecordSet &comercial, const RecordSet &tecnica)
 {
     QStringList out;
     if (!comercial.Active() || comercial.IsEmpty() || !tecnica.Active() || tecnica.IsEmpty())
@@ -46,20 +46,20 @@ QStringList CamposDeLicitacaoDiferentes(const RecordSet &comercial, const Record
     return out;
 }
 
-QString NomeDaLicitacao(const RecordSet &set)
+QString ProcurementName(const RecordSet &set)
 {
     return first(set, "DESCTIPOLICITACAO") + QStringLiteral("   ") + first(set, "NUMEROLICITACAO") + QStringLiteral(" / ")
            + first(set, "EXERCICIO");
 }
 
-QString AvisoLicitacoesDiferentes(const RecordSet &comercial, const QString &comercialFile, const RecordSet &tecnica,
+QString DifferentProcurementsWarning(const RecordSet &comercial, const QString &comercialFile, const RecordSet &tecnica,
                                   const QString &tecnicaFile)
 {
-    const QStringList differ = CamposDeLicitacaoDiferentes(comercial, tecnica);
+    const QStringList differ = DifferingProcurementFields(comercial, tecnica);
     const bool onlySupplier = differ == QStringList{QStringLiteral("FORNECEDOR")};
     const bool supplier = differ.contains(QStringLiteral("FORNECEDOR"));
     auto name = [supplier](const RecordSet &set) {
-        QString s = first(set, "NOMEENTIDADE") + QStringLiteral(" - ") + NomeDaLicitacao(set);
+        QString s = first(set, "NOMEENTIDADE") + QStringLiteral(" - ") + ProcurementName(set);
         if (supplier)
             s += QStringLiteral("\n    Fornecedor: ") + supplierOf(set);
         return s;

@@ -14,19 +14,19 @@ class RecordSet;
 // both files carry it. Numbers compare as numbers (the procurement number is an
 // integer in one file and a text in the other), texts without outer blanks. Empty
 // when they agree, or when either set has no row.
-QStringList CamposDeLicitacaoDiferentes(const RecordSet &comercial, const RecordSet &tecnica);
+QStringList DifferingProcurementFields(const RecordSet &comercial, const RecordSet &tecnica);
 
 // The first row's procurement as the banner names it: the type, three blanks, the
 // number, " / ", the year.
-QString NomeDaLicitacao(const RecordSet &set);
+QString ProcurementName(const RecordSet &set);
 
 // The "Aviso" shown when the two files differ, naming each by its body, procurement
 // and, when the supplier differs, its supplier.
-QString AvisoLicitacoesDiferentes(const RecordSet &comercial, const QString &comercialFile, const RecordSet &tecnica,
+QString DifferentProcurementsWarning(const RecordSet &comercial, const QString &comercialFile, const RecordSet &tecnica,
                                   const QString &tecnicaFile);
 
 // The answers the warning offers, in this order.
-inline const QString kAbrirSoComercial = QStringLiteral("Abrir só a Proposta Comercial");
-inline const QString kFecharPrograma = QStringLiteral("Fechar");
+inline const QString kOpenCommercialOnly = QStringLiteral("Abrir só a Proposta Comercial");
+inline const QString kCloseProgram = QStringLiteral("Fechar");
 
 } // namespace tavo

@@ -13,7 +13,7 @@ constexpr int kNamedInQuestion = 10;
 
 } // namespace
 
-QList<TechnicalLine> LinhasTecnicas(RecordSet &QTecnica)
+QList<TechnicalLine> TechnicalLines(RecordSet &QTecnica)
 {
     QList<TechnicalLine> lines;
     RecordSet &t = QTecnica;
@@ -48,31 +48,31 @@ QList<TechnicalLine> LinhasTecnicas(RecordSet &QTecnica)
     // Rows come in key order, so the options of one technical item stand together.
     const int n = t.RecordCount();
     for (int r = 0; r < n; ++r) {
-        const int lote = t.ValueAt(r, cLote).toInt(), ordem = t.ValueAt(r, cOrdem).toInt(),
-                  grupo = t.ValueAt(r, cGrupo).toInt(), item = t.ValueAt(r, cItem).toInt();
-        if (lines.isEmpty() || lines.last().lote != lote || lines.last().ordem != ordem
-            || lines.last().grupo != grupo || lines.last().itemTecnica != item) {
+        const int lot = t.ValueAt(r, cLote).toInt(), order = t.ValueAt(r, cOrdem).toInt(),
+                  group = t.ValueAt(r, cGrupo).toInt(), item = t.ValueAt(r, cItem).toInt();
+        if (lines.isEmpty() || lines.last().lot != lot || lines.last().order != order
+            || lines.last().group != group || lines.last().technicalItem != item) {
             TechnicalLine line;
-            line.lote = lote;
-            line.ordem = ordem;
-            line.grupo = grupo;
-            line.itemTecnica = item;
-            line.descItem = t.ValueAt(r, cDescItem).toString();
-            line.descGrupo = t.ValueAt(r, cDescGrupo).toString();
-            line.descItemTecnica = t.ValueAt(r, cDescItemTec).toString();
+            line.lot = lot;
+            line.order = order;
+            line.group = group;
+            line.technicalItem = item;
+            line.itemText = t.ValueAt(r, cDescItem).toString();
+            line.groupText = t.ValueAt(r, cDescGrupo).toString();
+            line.technicalItemText = t.ValueAt(r, cDescItemTec).toString();
             lines << line;
         }
         if (t.ValueAt(r, cMarcada).toString() == QLatin1String("S")) {
             TechnicalLine &line = lines.last();
-            ++line.marcadas;
-            line.descPontuacao = t.ValueAt(r, cDescPont).toString();
-            line.pontos = t.ValueAt(r, cPontos).toInt();
+            ++line.marked;
+            line.optionText = t.ValueAt(r, cDescPont).toString();
+            line.points = t.ValueAt(r, cPontos).toInt();
         }
     }
     return lines;
 }
 
-QList<TechnicalLine> ItensSemOpcao(const QList<TechnicalLine> &lines)
+QList<TechnicalLine> WithoutOption(const QList<TechnicalLine> &lines)
 {
     QList<TechnicalLine> out;
     for (const TechnicalLine &l : lines)
@@ -81,21 +81,21 @@ QList<TechnicalLine> ItensSemOpcao(const QList<TechnicalLine> &lines)
     return out;
 }
 
-QString NomeDoItemTecnico(const TechnicalLine &line)
+QString TechnicalItemName(const TechnicalLine &line)
 {
     // One pass: a "%1" in a description is the body's text, not a place to fill.
     return QStringLiteral("Lote %1, Item %2 - %3, Grupo %4 - %5, Item Técnica %6 - %7")
-        .arg(QString::number(line.lote), QString::number(line.ordem), line.descItem.simplified(),
-             QString::number(line.grupo), line.descGrupo.simplified(), QString::number(line.itemTecnica),
-             line.descItemTecnica.simplified());
+        .arg(QString::number(line.lot), QString::number(line.order), line.itemText.simplified(),
+             QString::number(line.group), line.groupText.simplified(), QString::number(line.technicalItem),
+             line.technicalItemText.simplified());
 }
 
-QString PerguntaItensSemOpcao(const QList<TechnicalLine> &semOpcao)
+QString WithoutOptionQuestion(const QList<TechnicalLine> &withoutOption)
 {
-    const int n = int(semOpcao.size());
+    const int n = int(withoutOption.size());
     QStringList named;
     for (int i = 0; i < n && i < kNamedInQuestion; ++i)
-        named << NomeDoItemTecnico(semOpcao.at(i));
+        named << TechnicalItemName(withoutOption.at(i));
     if (n > kNamedInQuestion)
         named << QStringLiteral("e mais %1.").arg(n - kNamedInQuestion);
     const QString head = n == 1 ? QStringLiteral("Um item técnico está sem opção marcada:")

@@ -17,7 +17,7 @@ using fixture::Option;
 
 namespace {
 
-const QString kOpcoes = QStringLiteral("QRDBTextOpcao");
+const QString kOptions = QStringLiteral("optionText");
 
 QVariantMap procurement()
 {
@@ -135,14 +135,14 @@ void TestTechnicalReport::oneLinePerTechnicalItemWithTheChosenOption()
     Setup s(standardOptions(), {Item(1, 1, "Cadeira"), Item(1, 2, "Mesa"), Item(2, 1, "Armário")});
     TechnicalReport report(*s.proposal, false);
     const ReportDocument doc = report.generate();
-    QCOMPARE(texts(doc, kOpcoes), QStringList({"Garantia de 36 meses", "Manual em português", "Nenhuma opção marcada",
+    QCOMPARE(texts(doc, kOptions), QStringList({"Garantia de 36 meses", "Manual em português", "Nenhuma opção marcada",
                                                "Tampo de 30 mm", "Pintura epóxi"}));
-    QCOMPARE(texts(doc, "QRDBTextPontos"), QStringList({"20", "10", "", "30", "10"}));
-    QCOMPARE(texts(doc, "QRDBTextItemTecnica").first(), QString::fromUtf8("1 - Técnica 1"));
+    QCOMPARE(texts(doc, "pointsText"), QStringList({"20", "10", "", "30", "10"}));
+    QCOMPARE(texts(doc, "technicalItemText").first(), QString::fromUtf8("1 - Técnica 1"));
     // Lot, item and group each head their lines once on a single page.
-    QCOMPARE(texts(doc, "QRDBTextLote"), QStringList({"1", "2"}));
-    QCOMPARE(texts(doc, "QRDBTextItem"), QStringList({"1 - Item 1", "2 - Item 2", "1 - Item 1"}));
-    QCOMPARE(texts(doc, "QRDBTextGrupo"), QStringList({"1 - Grupo 1", "2 - Grupo 2", "1 - Grupo 1", "1 - Grupo 1"}));
+    QCOMPARE(texts(doc, "lotNumber"), QStringList({"1", "2"}));
+    QCOMPARE(texts(doc, "itemText"), QStringList({"1 - Item 1", "2 - Item 2", "1 - Item 1"}));
+    QCOMPARE(texts(doc, "groupText"), QStringList({"1 - Grupo 1", "2 - Grupo 2", "1 - Grupo 1", "1 - Grupo 1"}));
     QCOMPARE(texts(doc, "QRLabel1"), QStringList{QString::fromUtf8("PROPOSTA TÉCNICA")});
     QCOMPARE(texts(doc, "QRLLicitacao"), QStringList{QString::fromUtf8("Licitação: Concorrência  7 / 2026")});
 }
@@ -152,14 +152,14 @@ void TestTechnicalReport::sumsPerItemLotAndProposal()
     Setup s(standardOptions(), {Item(1, 1, "Cadeira")});
     TechnicalReport report(*s.proposal, false);
     const ReportDocument doc = report.generate();
-    QCOMPARE(texts(doc, "QRLItemTotalCaption"),
+    QCOMPARE(texts(doc, "itemTotalCaption"),
              QStringList({"Total de Pontos do Item 1 = ", "Total de Pontos do Item 2 = ", "Total de Pontos do Item 1 = "}));
-    QCOMPARE(texts(doc, "QRLItemTotal"), QStringList({"30", "30", "10"}));
-    QCOMPARE(texts(doc, "QRLLoteTotalCaption"), QStringList({"Total de Pontos do Lote 1 = ", "Total de Pontos do Lote 2 = "}));
-    QCOMPARE(texts(doc, "QRLLoteTotal"), QStringList({"60", "10"}));
-    QCOMPARE(texts(doc, "QRLTotal"), QStringList{"70"});
+    QCOMPARE(texts(doc, "itemTotal"), QStringList({"30", "30", "10"}));
+    QCOMPARE(texts(doc, "lotTotalCaption"), QStringList({"Total de Pontos do Lote 1 = ", "Total de Pontos do Lote 2 = "}));
+    QCOMPARE(texts(doc, "lotTotal"), QStringList({"60", "10"}));
+    QCOMPARE(texts(doc, "total"), QStringList{"70"});
     // The date and the lines to sign on, as in the commercial proposal.
-    QCOMPARE(texts(doc, "QRLdtProposta"), QStringList{frame::DataRegional(QDate(2018, 2, 22))});
+    QCOMPARE(texts(doc, "proposalDate"), QStringList{frame::RegionalDate(QDate(2018, 2, 22))});
     QCOMPARE(texts(doc, "QRDBText20"), QStringList{"Papelaria Exemplo Ltda"});
     QCOMPARE(texts(doc, "QRDBText19"), QStringList{"11.222.333/0001-81"});
     QCOMPARE(doc.find("QRShape1").size(), 1);
@@ -181,7 +181,7 @@ void TestTechnicalReport::readsEveryRowWhateverTheTabLeftFiltered()
     QCOMPARE(t.RecordCount(), 3);
     TechnicalReport report(*s.proposal, false);
     QCOMPARE(report.lines().size(), 5);
-    QCOMPARE(report.generate().find(kOpcoes).size(), 5);
+    QCOMPARE(report.generate().find(kOptions).size(), 5);
     QVERIFY(t.Filtered());
     QCOMPARE(t.RecordCount(), 3);
     QCOMPARE(t.FieldByName("PONTUACAO")->AsInteger(), 2);
@@ -229,8 +229,8 @@ void TestTechnicalReport::supplierOfATechnicalFileAlone()
     QCOMPARE(texts(doc, "QRDBText4"), QStringList{"Prefeitura Municipal de Exemplo"});
     QCOMPARE(texts(doc, "QRDBText20"), QStringList{QString::fromUtf8("José da Silva")});
     // No header, no date: it is written by hand.
-    QCOMPARE(texts(doc, "QRLdtProposta").join(QString()), QString());
-    QCOMPARE(texts(doc, "QRLTotal"), QStringList{"70"});
+    QCOMPARE(texts(doc, "proposalDate").join(QString()), QString());
+    QCOMPARE(texts(doc, "total"), QStringList{"70"});
 
     // "Omitir o nome da entidade na impressão." holds for this document too.
     TechnicalReport omitted(*s.proposal, true);
@@ -253,20 +253,20 @@ void TestTechnicalReport::continuedPagesRepeatTheHeadingsAndNoSumStandsAlone()
     TechnicalReport report(*s.proposal, false);
     const ReportDocument doc = report.generate();
     QVERIFY(doc.pageCount() >= 2);
-    QCOMPARE(doc.find(kOpcoes).size(), items);
+    QCOMPARE(doc.find(kOptions).size(), items);
     for (int p = 0; p < doc.pageCount(); ++p) {
         QStringList bands;
         for (const ReportPlacedBand &b : doc.pages.at(p).bands)
-            if (b.bandName != QLatin1String("QRBand5"))
+            if (b.bandName != QLatin1String("QRBand5"))   // the page footer
                 bands << b.bandName;
         const QString where = QStringLiteral("page %1 of %2: %3").arg(p + 1).arg(doc.pageCount()).arg(bands.join(' '));
         // A page that goes on with the item starts with its lot, item and group.
         if (p > 0)
-            QVERIFY2(bands.mid(0, 3) == QStringList({"QRGroupLote", "QRGroupItem", "QRGroupGrupo"}), qPrintable(where));
+            QVERIFY2(bands.mid(0, 3) == QStringList({"lotHeader", "itemHeader", "groupHeader"}), qPrintable(where));
         // Every page has a line; the sums come after one.
-        QVERIFY2(bands.contains("QRBand2"), qPrintable(where));
+        QVERIFY2(bands.contains("technicalItemLine"), qPrintable(where));
     }
-    const QList<ReportDocument::Hit> total = doc.find("QRLTotal");
+    const QList<ReportDocument::Hit> total = doc.find("total");
     QCOMPARE(total.size(), 1);
     QCOMPARE(total.first().item.text, QString::number(items));
     QCOMPARE(total.first().page, doc.pageCount() - 1);
@@ -338,7 +338,7 @@ void TestTechnicalReport::exampleFolderAsPdf()
     }
     TechnicalReport report(proposal, false);
     const ReportDocument doc = report.generate();
-    QCOMPARE(texts(doc, kOpcoes).count("Nenhuma opção marcada"), 1);
+    QCOMPARE(texts(doc, kOptions).count("Nenhuma opção marcada"), 1);
     const QString out = qEnvironmentVariableIsSet("QUIRAVEL_REPORT_PDF_DIR")
         ? QDir(qEnvironmentVariable("QUIRAVEL_REPORT_PDF_DIR")).filePath("proposta-tecnica.pdf")
         : folder.path("proposta-tecnica.pdf");

@@ -46,25 +46,25 @@ void TestTechnicalCheck::linesTakeTheChosenOption()
                       Option(2, 3, 1, 1, 1, {}),                               // MARCADA null
                       Option(2, 3, 1, 2, 4, "S")});
     l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
-    const QList<TechnicalLine> lines = LinhasTecnicas(*l.proposal.QTecnica);
+    const QList<TechnicalLine> lines = TechnicalLines(*l.proposal.QTecnica);
     QCOMPARE(lines.size(), 5);
-    auto key = [](const TechnicalLine &t) { return QStringLiteral("%1/%2/%3/%4").arg(t.lote).arg(t.ordem).arg(t.grupo).arg(t.itemTecnica); };
+    auto key = [](const TechnicalLine &t) { return QStringLiteral("%1/%2/%3/%4").arg(t.lot).arg(t.order).arg(t.group).arg(t.technicalItem); };
     QCOMPARE(key(lines[0]), QString("1/1/1/1"));
-    QCOMPARE(lines[0].descPontuacao, QString::fromUtf8("Opção 2"));
-    QCOMPARE(lines[0].pontos, 20);
+    QCOMPARE(lines[0].optionText, QString::fromUtf8("Opção 2"));
+    QCOMPARE(lines[0].points, 20);
     QVERIFY(!lines[1].hasOption());
-    QCOMPARE(lines[2].marcadas, 2);
-    QCOMPARE(lines[2].pontos, 20);
+    QCOMPARE(lines[2].marked, 2);
+    QCOMPARE(lines[2].points, 20);
     QVERIFY(!lines[3].hasOption());
     QCOMPARE(key(lines[4]), QString("2/3/1/2"));
-    QCOMPARE(lines[4].pontos, 40);
-    QCOMPARE(lines[4].descItem, QString("Item 3"));
-    QCOMPARE(lines[4].descGrupo, QString("Grupo 1"));
-    QCOMPARE(lines[4].descItemTecnica, QString::fromUtf8("Técnica 2"));
+    QCOMPARE(lines[4].points, 40);
+    QCOMPARE(lines[4].itemText, QString("Item 3"));
+    QCOMPARE(lines[4].groupText, QString("Grupo 1"));
+    QCOMPARE(lines[4].technicalItemText, QString::fromUtf8("Técnica 2"));
 
     // A closed set has no lines.
     Proposal none(l.folder.dir.path());
-    QVERIFY(LinhasTecnicas(*none.QTecnica).isEmpty());
+    QVERIFY(TechnicalLines(*none.QTecnica).isEmpty());
 }
 
 void TestTechnicalCheck::itemsWithoutOptionAreNamedInFull()
@@ -74,10 +74,10 @@ void TestTechnicalCheck::itemsWithoutOptionAreNamedInFull()
                       Option(1, 2, 3, 4, 1, "N",
                              {{"DESCITEM", "Cadeira 100%1 nova"}, {"DESCGRUPO", "Ergonomia"}, {"DESCITEMTECNICA", "Regulagens"}})});
     l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
-    const QList<TechnicalLine> sem = ItensSemOpcao(LinhasTecnicas(*l.proposal.QTecnica));
+    const QList<TechnicalLine> sem = WithoutOption(TechnicalLines(*l.proposal.QTecnica));
     QCOMPARE(sem.size(), 1);
     // A "%1" of the body's text stays as it is.
-    QCOMPARE(NomeDoItemTecnico(sem.first()),
+    QCOMPARE(TechnicalItemName(sem.first()),
              QString::fromUtf8("Lote 1, Item 2 - Cadeira 100%1 nova, Grupo 3 - Ergonomia, Item Técnica 4 - Regulagens"));
 }
 
@@ -86,16 +86,16 @@ void TestTechnicalCheck::questionNamesTheFirstAndCountsTheRest()
     QList<TechnicalLine> sem;
     for (int i = 1; i <= 12; ++i) {
         TechnicalLine t;
-        t.lote = 1;
-        t.ordem = i;
-        t.grupo = 1;
-        t.itemTecnica = 1;
+        t.lot = 1;
+        t.order = i;
+        t.group = 1;
+        t.technicalItem = 1;
         sem << t;
     }
-    const QString one = PerguntaItensSemOpcao(sem.mid(0, 1));
+    const QString one = WithoutOptionQuestion(sem.mid(0, 1));
     QVERIFY(one.startsWith(QString::fromUtf8("Um item técnico está sem opção marcada:\n\nLote 1, Item 1")));
     QVERIFY(one.contains(QString::fromUtf8("Deseja imprimir a proposta técnica assim mesmo?")));
-    const QString many = PerguntaItensSemOpcao(sem);
+    const QString many = WithoutOptionQuestion(sem);
     QVERIFY(many.startsWith(QString::fromUtf8("12 itens técnicos estão sem opção marcada:")));
     QVERIFY(many.contains("Lote 1, Item 10 "));
     QVERIFY(!many.contains("Lote 1, Item 11 "));
@@ -140,7 +140,7 @@ void TestTechnicalCheck::procurementsCompared()
     l.folder.tecnica({Option(1, 1, 1, 1, 1, "N", t), Option(1, 1, 1, 1, 2, "N", {{"EXERCICIO", 1999}})});
     l.proposal.LoadFile(*l.proposal.QComercial, files::Comercial);
     l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
-    QCOMPARE(CamposDeLicitacaoDiferentes(*l.proposal.QComercial, *l.proposal.QTecnica), differ);
+    QCOMPARE(DifferingProcurementFields(*l.proposal.QComercial, *l.proposal.QTecnica), differ);
 }
 
 void TestTechnicalCheck::warningNamesEachProcurementAsTheBannerDoes()
@@ -152,7 +152,7 @@ void TestTechnicalCheck::warningNamesEachProcurementAsTheBannerDoes()
     l.folder.tecnica({Option(1, 1, 1, 1, 1, "N", t)});
     l.proposal.LoadFile(*l.proposal.QComercial, files::Comercial);
     l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
-    const QString text = AvisoLicitacoesDiferentes(*l.proposal.QComercial, files::Comercial, *l.proposal.QTecnica, files::Tecnica);
+    const QString text = DifferentProcurementsWarning(*l.proposal.QComercial, files::Comercial, *l.proposal.QTecnica, files::Tecnica);
     QVERIFY(text.startsWith(QString::fromUtf8("Os arquivos da proposta são de licitações diferentes:")));
     QVERIFY(text.contains(QString::fromUtf8("Proposta Comercial (Comercial.xml):\n    Prefeitura - Pregão Eletrônico   42 / 2026")));
     QVERIFY(text.contains(QString::fromUtf8("Proposta Técnica (Tecnica.xml):\n    Prefeitura - Tomada de Preços   7 / 2026")));
@@ -167,7 +167,7 @@ void TestTechnicalCheck::warningNamesEachProcurementAsTheBannerDoes()
     s.folder.tecnica({Option(1, 1, 1, 1, 1, "N", other)});
     s.proposal.LoadFile(*s.proposal.QComercial, files::Comercial);
     s.proposal.LoadFile(*s.proposal.QTecnica, files::Tecnica);
-    const QString supplier = AvisoLicitacoesDiferentes(*s.proposal.QComercial, files::Comercial, *s.proposal.QTecnica, files::Tecnica);
+    const QString supplier = DifferentProcurementsWarning(*s.proposal.QComercial, files::Comercial, *s.proposal.QTecnica, files::Tecnica);
     QVERIFY(supplier.startsWith(QString::fromUtf8("Os arquivos da proposta são de fornecedores diferentes:")));
     QVERIFY(supplier.contains("Fornecedor: 11.222.333/0001-81  -  Outra Ltda"));
 }
