@@ -411,6 +411,62 @@ void TechnicalOptions::GravaResposta(QObject *)
     m_set->SetFiltered(true);
 }
 
+void TechnicalOptions::StoreShownMarks()
+{
+    if (m_buttons.size() != 1 || !m_buttons.first()->isChecked() || !m_set->Active())
+        return;
+    // Only a lone option can be ticked and not written: a click on one of several writes.
+    const Keys k = selectedKeys();
+    m_set->SetFiltered(false);
+    const QVariantList values{k.lote, k.ordem, k.grupo, k.item, m_buttons.first()->objectName().mid(1)};
+    m_set->First();
+    const bool written = m_set->Locate(kKeyFields, values, loPartialKey)
+                         && m_set->FieldByName(QStringLiteral("MARCADA"))->AsString() == QLatin1String("S");
+    m_set->SetFiltered(true);
+    if (!written)
+        GravaResposta(m_buttons.first());
+}
+
+bool TechnicalOptions::selectKeys(const Keys &k)
+{
+    auto select = [](QComboBox *combo, const QString &number, bool whole) {
+        for (int i = 0; i < combo->count(); ++i)
+            if ((whole ? combo->itemText(i) : EntryNumber(combo->itemText(i))) == number) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    };
+    // Each selector is filled from the one above it, as a pick by the user would.
+    if (!select(m_combo1, k.lote, true))
+        return false;
+    Ordem();
+    if (!select(m_combo2, k.ordem, false))
+        return false;
+    Grupo();
+    if (!select(m_combo3, k.grupo, false))
+        return false;
+    ItemTecnica();
+    return select(m_combo4, k.item, false);
+}
+
+bool TechnicalOptions::ShowTechnicalItem(int lot, int order, int group, int technicalItem)
+{
+    const Keys before = selectedKeys();
+    const bool found = selectKeys({QString::number(lot), QString::number(order), QString::number(group),
+                                   QString::number(technicalItem)});
+    if (!found)
+        selectKeys(before);
+    MostraResposta();
+    if (!found)
+        return false;
+    if (!m_buttons.isEmpty())
+        m_buttons.first()->setFocus();
+    else
+        m_combo4->setFocus();
+    return true;
+}
+
 // ---- zeroing
 
 void TechnicalOptions::ZeroMarks()
