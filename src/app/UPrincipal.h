@@ -23,6 +23,7 @@ class ItemNavigation;
 class ProposalCheckCommand;
 class LotTotals;
 class BrandCopy;
+struct TechnicalLine;
 
 // The controls, by the names of the window's design, come with its layout
 // (MainWindowLayout.h); every one of them is also a child of that name.
@@ -87,6 +88,10 @@ public:
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
     void WriteOwedFiles();
 
+    // The two files at start-up were of different procurements and the supplier chose to
+    // close: the window is not to be shown, and nothing was written.
+    bool ClosesAtStart() const { return m_closesAtStart; }
+
     // Composes the banner from one row, as the window shows it.
     static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
@@ -117,6 +122,10 @@ private:
     bool confirmCloseWithUnwrittenChanges();
     void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
+    void printCommercial();
+    // The technical file of another procurement: the window goes on without it.
+    void leaveTechnicalFileOut();
+    void goToTechnicalItem(const TechnicalLine &line);
 
     Proposal *m_proposal;
     DataSource *dsTecnica;
@@ -136,6 +145,7 @@ private:
     bool m_shown = false;
     bool m_painted = false;
     bool m_closing = false;
+    bool m_closesAtStart = false;
 };
 
 } // namespace tavo

@@ -54,7 +54,12 @@ QVariantMap Option(int lote, int ordem, int grupo, int item, int pontuacao, cons
                   {QStringLiteral("PONTUACAO"), pontuacao},
                   {QStringLiteral("DESCPONTUACAO"), QStringLiteral("Opção %1").arg(pontuacao)},
                   {QStringLiteral("PONTOS"), pontuacao * 10},
-                  {QStringLiteral("MARCADA"), marcada}};
+                  {QStringLiteral("MARCADA"), marcada},
+                  // The procurement of Item(): both files of a folder are of one procurement.
+                  {QStringLiteral("NOMEENTIDADE"), QStringLiteral("Prefeitura Municipal de Exemplo")},
+                  {QStringLiteral("DESCTIPOLICITACAO"), QStringLiteral("Pregão Presencial")},
+                  {QStringLiteral("NUMEROLICITACAO"), QStringLiteral("12")},
+                  {QStringLiteral("EXERCICIO"), 2026}};
     m.insert(extra);
     return m;
 }
