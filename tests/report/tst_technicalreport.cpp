@@ -1,5 +1,6 @@
 #include "PdfText.h"
 #include "ProposalFixture.h"
+#include "ReportTexts.h"
 
 #include "identification/SupplierHeader.h"
 #include "platform/report/ReportPainter.h"
@@ -81,14 +82,6 @@ struct Setup {
     }
     RecordSet &tecnica() const { return *proposal->QTecnica; }
 };
-
-QStringList texts(const ReportDocument &doc, const QString &control)
-{
-    QStringList list;
-    for (const auto &hit : doc.find(control))
-        list << hit.item.text;
-    return list;
-}
 
 QString pdfOf(const ReportDocument &doc, const QString &path)
 {
@@ -312,16 +305,7 @@ void TestTechnicalReport::exampleFolderAsPdf()
     header.CarregaCabecalho();
     RecordSet &cab = *proposal.QCabecalho;
     cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
-    cab.Edit();
-    cab.FieldByName("TIPOPESSOA")->SetAsString("J");
-    cab.FieldByName("CNPJ_CPF")->SetAsString("11222333000181");
-    cab.FieldByName("NOME_FORNECEDOR")->SetAsString("Papelaria e Móveis Exemplo Ltda");
-    cab.FieldByName("NOME_CONTATO")->SetAsString("Maria da Silva");
-    cab.FieldByName("ENDERECO")->SetAsString("Rua das Palmeiras, 120 - Centro - São João das Araucárias/SC");
-    cab.FieldByName("INSC_ESTADUAL")->SetAsString("254123987");
-    cab.FieldByName("TELEFONE")->SetAsString("4733221100");
-    cab.FieldByName("DATAPROPOSTA")->SetAsDate(QDate(2026, 3, 2));
-    cab.Post();
+    fixture::IdentifyExampleSupplier(cab, QDate(2026, 3, 2));
     // The first option of every technical item but the last one.
     RecordSet &t = *proposal.QTecnica;
     QString previous;

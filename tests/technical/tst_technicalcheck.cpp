@@ -14,6 +14,19 @@ namespace {
 struct Loaded {
     fixture::Folder folder;
     Proposal proposal{folder.dir.path()};
+
+    // Both files, written and loaded.
+    void both(const QList<QVariantMap> &items, const QList<QVariantMap> &options)
+    {
+        folder.comercial(items);
+        folder.tecnica(options);
+        proposal.LoadFile(*proposal.QComercial, files::Comercial);
+        proposal.LoadFile(*proposal.QTecnica, files::Tecnica);
+    }
+    QString warning() const
+    {
+        return DifferentProcurementsWarning(*proposal.QComercial, files::Comercial, *proposal.QTecnica, files::Tecnica);
+    }
 };
 
 // The procurement and the supplier as both files name them by default.
@@ -136,10 +149,8 @@ void TestTechnicalCheck::procurementsCompared()
     c.insert(comercial);
     t.insert(tecnica);
     // Only the first rows count.
-    l.folder.comercial({Item(1, 1, "Cadeira", 1, c), Item(1, 2, "Mesa", 1, {{"ENTIDADE", 99}})});
-    l.folder.tecnica({Option(1, 1, 1, 1, 1, "N", t), Option(1, 1, 1, 1, 2, "N", {{"EXERCICIO", 1999}})});
-    l.proposal.LoadFile(*l.proposal.QComercial, files::Comercial);
-    l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
+    l.both({Item(1, 1, "Cadeira", 1, c), Item(1, 2, "Mesa", 1, {{"ENTIDADE", 99}})},
+           {Option(1, 1, 1, 1, 1, "N", t), Option(1, 1, 1, 1, 2, "N", {{"EXERCICIO", 1999}})});
     QCOMPARE(DifferingProcurementFields(*l.proposal.QComercial, *l.proposal.QTecnica), differ);
 }
 
@@ -148,11 +159,8 @@ void TestTechnicalCheck::warningNamesEachProcurementAsTheBannerDoes()
     Loaded l;
     QVariantMap t = sameProcurement();
     t.insert({{"DESCTIPOLICITACAO", QString::fromUtf8("Tomada de Preços")}, {"NUMEROLICITACAO", "7"}});
-    l.folder.comercial({Item(1, 1, "Cadeira", 1, sameProcurement())});
-    l.folder.tecnica({Option(1, 1, 1, 1, 1, "N", t)});
-    l.proposal.LoadFile(*l.proposal.QComercial, files::Comercial);
-    l.proposal.LoadFile(*l.proposal.QTecnica, files::Tecnica);
-    const QString text = DifferentProcurementsWarning(*l.proposal.QComercial, files::Comercial, *l.proposal.QTecnica, files::Tecnica);
+    l.both({Item(1, 1, "Cadeira", 1, sameProcurement())}, {Option(1, 1, 1, 1, 1, "N", t)});
+    const QString text = l.warning();
     QVERIFY(text.startsWith(QString::fromUtf8("Os arquivos da proposta são de licitações diferentes:")));
     QVERIFY(text.contains(QString::fromUtf8("Proposta Comercial (Comercial.xml):\n    Prefeitura - Pregão Eletrônico   42 / 2026")));
     QVERIFY(text.contains(QString::fromUtf8("Proposta Técnica (Tecnica.xml):\n    Prefeitura - Tomada de Preços   7 / 2026")));
@@ -163,11 +171,8 @@ void TestTechnicalCheck::warningNamesEachProcurementAsTheBannerDoes()
     Loaded s;
     QVariantMap other = sameProcurement();
     other.insert({{"FORNECEDOR", 99}, {"TIPOPESSOA", "J"}, {"CNPJ_CPF", "11222333000181"}, {"NOME_FORNECEDOR", "Outra Ltda"}});
-    s.folder.comercial({Item(1, 1, "Cadeira", 1, sameProcurement())});
-    s.folder.tecnica({Option(1, 1, 1, 1, 1, "N", other)});
-    s.proposal.LoadFile(*s.proposal.QComercial, files::Comercial);
-    s.proposal.LoadFile(*s.proposal.QTecnica, files::Tecnica);
-    const QString supplier = DifferentProcurementsWarning(*s.proposal.QComercial, files::Comercial, *s.proposal.QTecnica, files::Tecnica);
+    s.both({Item(1, 1, "Cadeira", 1, sameProcurement())}, {Option(1, 1, 1, 1, 1, "N", other)});
+    const QString supplier = s.warning();
     QVERIFY(supplier.startsWith(QString::fromUtf8("Os arquivos da proposta são de fornecedores diferentes:")));
     QVERIFY(supplier.contains("Fornecedor: 11.222.333/0001-81  -  Outra Ltda"));
 }
