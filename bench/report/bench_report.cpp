@@ -10,6 +10,8 @@
 //   Layout/N   the report engine alone over the loaded proposal: every page laid out at once
 //              (ProposalReport::generate, whole_ms) and the first page of an incremental layout
 //              (first_ms, the layout then cancelled)
+//   TechnicalLayout  the technical proposal of the 6,000-row technical file: its lines read from
+//              the record set and every page laid out (TechnicalReport made and generated, whole_ms)
 // The run ends with a table of the means and ratios and one of the costs per item over their
 // cost per item at 10,000 items (1.00 down a column is linear).
 //
@@ -31,6 +33,7 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPreview.h"
 #include "report/ProposalReport.h"
+#include "report/TechnicalReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +220,9 @@ std::map<int, Results> g_results;
 void printOnce(Window &win, PrintWatch &watch)
 {
     g_boxes->answers.clear();
+    // With both files the command asks which document: the commercial one.
+    g_boxes->choices.clear();
+    g_boxes->choices.enqueue(0);
     watch.t0 = Clock::now();
     win.w->spbImprimirClick();
     if (watch.firstMs < 0 || watch.layoutMs < 0)
@@ -329,6 +335,33 @@ void BM_Layout(benchmark::State &state)
     r.engineWholeMs = whole / n;
     r.engineFirstMs = first / n;
     r.engineSaveMs = save / n;
+}
+
+// The technical proposal over the 6,000 technical rows beside the 1,000-item commercial file.
+void BM_TechnicalLayout(benchmark::State &state)
+{
+    const QString from = Folders::get().of(1000);
+    Loaded l(from);
+    l.proposal->LoadFile(*l.proposal->QTecnica, files::Tecnica);
+    Writer ref(from);
+    double whole = 0, save = 0, pages = 0, lines = 0;
+    for (auto _ : state) {
+        save += ref.write();
+        const auto t0 = Clock::now();
+        TechnicalReport report(*l.proposal, false);
+        const ReportDocument doc = report.generate();
+        const double ms = msSince(t0);
+        whole += ms;
+        pages += doc.pageCount();
+        lines += double(report.lines().size());
+        state.SetIterationTime(ms / 1000);
+    }
+    using C = benchmark::Counter;
+    state.counters["whole_ms"] = C(whole, C::kAvgIterations);
+    state.counters["save_ms"] = C(save, C::kAvgIterations);
+    state.counters["x_save_whole"] = whole / save;
+    state.counters["pages"] = C(pages, C::kAvgIterations);
+    state.counters["lines"] = C(lines, C::kAvgIterations);
 }
 
 void printTables()
@@ -480,6 +513,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("BM_Layout", BM_Layout)
             ->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n > 20000 ? 2 : 3);
     }
+    benchmark::RegisterBenchmark("BM_TechnicalLayout", BM_TechnicalLayout)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

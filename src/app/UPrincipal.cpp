@@ -1,5 +1,6 @@
 #include "UPrincipal.h"
 
+#include "BothEnvelopes.h"
 #include "LoadProblems.h"
 #include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
@@ -100,6 +101,12 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
         for (const char *name : {"Undo1", "Redo1"})
             findChild<QAction *>(QString::fromLatin1(name))->setEnabled(true);
+    });
+    // The proposal check lists the technical items without an option too.
+    m_check->setMoreProblems([this] {
+        if (!TabVisible(tabTecnica))
+            return QList<ProposalProblem>();
+        return TechnicalProblems(*m_proposal->QTecnica, [this](const TechnicalLine &l) { goToTechnicalItem(l); });
     });
     connect(m_proposal, &Proposal::FilesWritten, this, [this] { m_technical->MarksSaved(); });
     m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->OnChange = [this](Field &) {
@@ -207,20 +214,29 @@ void TFrm_Principal::FormCreate()
     if (m_proposal->Exists(files::Tecnica)) {
         try {
             setTabShown(tabTecnica, true);
-            spbImprimir->hide();
             m_proposal->LoadFile(*m_proposal->QTecnica, files::Tecnica);
-            RecordSet &t = *m_proposal->QTecnica;
-            const QString tipo = t.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-            const QString numero = t.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-            FCNPJ_CPF = FormataCNPJ_CPF(tipo, numero);
-            // The header is filled from the commercial item: its number decides the lock.
-            if (!m_proposal->QComercial->Active()) {
-                numeroDoArquivo = numero;
-                tipoDoArquivo = tipo;
+            // Two procurements are never shown, nor written, as one.
+            const StartWith with = AskWhenProcurementsDiffer(this, *m_proposal, temCotacao ? files::Cotacao : files::Comercial);
+            if (with == StartWith::Nothing) {
+                m_closesAtStart = true;
+                return;
             }
-            setBanner(ComposeBanner(t, FCNPJ_CPF));
-            m_technical->Lote();
-            m_technical->ComboBox1Change(this);
+            if (with == StartWith::CommercialOnly) {
+                leaveTechnicalFileOut();
+            } else {
+                RecordSet &t = *m_proposal->QTecnica;
+                const QString tipo = t.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
+                const QString numero = t.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
+                FCNPJ_CPF = FormataCNPJ_CPF(tipo, numero);
+                // The header is filled from the commercial item: its number decides the lock.
+                if (!m_proposal->QComercial->Active()) {
+                    numeroDoArquivo = numero;
+                    tipoDoArquivo = tipo;
+                }
+                setBanner(ComposeBanner(t, FCNPJ_CPF));
+                m_technical->Lote();
+                m_technical->ComboBox1Change(this);
+            }
         } catch (const std::exception &) {
             noteTechnicalProblem(std::current_exception());
         }
@@ -234,6 +250,19 @@ void TFrm_Principal::FormCreate()
     const WritesHeld held(*m_proposal);
     m_header->CarregaCabecalho();
     m_proposal->History().Clear();  // the start-up's copy is no change of the supplier's
+}
+
+void TFrm_Principal::leaveTechnicalFileOut()
+{
+    m_proposal->SetAside(files::Tecnica);
+    m_proposal->QTecnica->Close();
+    setTabShown(tabTecnica, false);
+}
+
+void TFrm_Principal::goToTechnicalItem(const TechnicalLine &line)
+{
+    PageControl1->setCurrentWidget(tabTecnica);
+    m_technical->ShowTechnicalItem(line.lot, line.order, line.group, line.technicalItem);
 }
 
 void TFrm_Principal::paintEvent(QPaintEvent *event)
@@ -257,6 +286,12 @@ void TFrm_Principal::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    if (m_closesAtStart) {
+        // Nothing is shown over the two procurements, and nothing is written.
+        m_closing = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     try {
         FormShow();
     } catch (...) {
@@ -305,7 +340,8 @@ void TFrm_Principal::FormShow()
 
 void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
-    if (!mayClose()) {
+    // Closing at start over two procurements writes nothing and asks nothing.
+    if (!m_closing && !mayClose()) {
         event->ignore();
         return;
     }
@@ -626,6 +662,21 @@ void TFrm_Principal::PesquisarClick(QObject *)
 }
 
 void TFrm_Principal::spbImprimirClick(QObject *)
+{
+    // Each proposal is its own document, for its own envelope; the technical one only
+    // where its tab is shown (not in a quotation).
+    const bool tecnica = m_proposal->QTecnica->Active() && TabVisible(tabTecnica);
+    const Document document = !tecnica                           ? Document::Commercial
+                              : !m_proposal->QComercial->Active() ? Document::Technical
+                                                                  : ChooseDocument(this);
+    if (document == Document::Commercial)
+        printCommercial();
+    else if (document == Document::Technical)
+        PrintTechnicalProposal(this, *m_proposal, *m_technical, ckOmiti->isChecked(), [this] { GravaProposta(false); },
+                               [this](const TechnicalLine &l) { goToTechnicalItem(l); });
+}
+
+void TFrm_Principal::printCommercial()
 {
     RecordSet &c = *m_proposal->QComercial;
     GravaProposta(false);  // a failed check or save ends the command here

@@ -24,6 +24,7 @@ class ProposalCheckCommand;
 class LotTotals;
 class BrandCopy;
 class UndoCommand;
+struct TechnicalLine;
 
 // The controls, by the names of the window's design, come with its layout
 // (MainWindowLayout.h); every one of them is also a child of that name.
@@ -92,6 +93,10 @@ public:
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
     void WriteOwedFiles();
 
+    // The two files at start-up were of different procurements and the supplier chose to
+    // close: the window is not to be shown, and nothing was written.
+    bool ClosesAtStart() const { return m_closesAtStart; }
+
     // Composes the banner from one row, as the window shows it.
     static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
@@ -127,6 +132,10 @@ private:
     // After an undo or redo: the technical options show the item it changed; when its write
     // failed, the options and the header show again what the files hold.
     void showUndoneMarks(const ChangeHistory::Step &step, bool done);
+    void printCommercial();
+    // The technical file of another procurement: the window goes on without it.
+    void leaveTechnicalFileOut();
+    void goToTechnicalItem(const TechnicalLine &line);
 
     Proposal *m_proposal;
     DataSource *dsTecnica;
@@ -146,6 +155,8 @@ private:
     QStringList m_loadProblems;
     bool m_shown = false;
     bool m_painted = false;
+    bool m_closing = false;
+    bool m_closesAtStart = false;
 };
 
 } // namespace tavo

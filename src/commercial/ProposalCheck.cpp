@@ -66,6 +66,7 @@ QString ProblemKindName(ProblemKind kind)
     case ProblemKind::NoBrand: return QStringLiteral("sem Marca/Especificação");
     case ProblemKind::AboveMaximum: return QStringLiteral("acima do Valor Máximo");
     case ProblemKind::ZeroPrice: return QStringLiteral("com Valor Unitário zero");
+    case ProblemKind::Technical: return QStringLiteral("na proposta técnica");
     }
     return {};
 }
@@ -74,7 +75,7 @@ QString ProposalCheckResult::summary() const
 {
     QStringList parts;
     for (ProblemKind k : {ProblemKind::Header, ProblemKind::LotUnpriced, ProblemKind::NoBrand, ProblemKind::AboveMaximum,
-                          ProblemKind::ZeroPrice})
+                          ProblemKind::ZeroPrice, ProblemKind::Technical})
         if (const int n = count(k))
             parts << QStringLiteral("%1 %2").arg(n).arg(ProblemKindName(k));
     return parts.join(QStringLiteral(", "));

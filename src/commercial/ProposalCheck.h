@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace tavo {
 
 enum class ProblemKind {
@@ -15,6 +17,7 @@ enum class ProblemKind {
     NoBrand,       // no "Marca/Especificação" where brands are required
     AboveMaximum,  // a unit price above "Valor Máximo"
     ZeroPrice,     // a unit price of 0 (or below)
+    Technical,     // a problem of the technical proposal, brought in by the window
 };
 
 struct ProposalProblem {
@@ -25,6 +28,9 @@ struct ProposalProblem {
     QString field;       // where to correct it: an item's column field, or a header field
     QString text;        // what is wrong, as the supplier reads it
     QString item;        // the item's description
+    // Where a problem from outside the commercial proposal is corrected; the others go
+    // to their item's cell or header field.
+    std::function<void()> goTo;
 };
 
 struct ProposalCheckResult {

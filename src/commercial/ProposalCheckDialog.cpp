@@ -68,7 +68,7 @@ ProposalCheckDialog::ProposalCheckDialog(const ProposalCheckResult &result, QWid
     m_list->setHeaderLabels({QStringLiteral("Lote"), QStringLiteral("Ordem"), QStringLiteral("Problema"), QStringLiteral("Item")});
     for (int i = 0; i < n; ++i) {
         const ProposalProblem &p = result.problems.at(i);
-        const bool header = p.row < 0;
+        const bool header = p.kind == ProblemKind::Header;
         auto *line = new QTreeWidgetItem(m_list, {header ? QStringLiteral("-") : QString::number(p.lote),
                                                   header ? QStringLiteral("-") : QString::number(p.ordem), p.text,
                                                   p.item.simplified()});
@@ -126,7 +126,9 @@ void ProposalCheckCommand::CheckAll(bool commercialTabShown)
     // What is typed in the open cell is checked too: it is stored first, as leaving it would.
     if (m_proposal.QComercial->Active())
         m_proposal.QComercial->CheckBrowseMode();
-    const ProposalCheckResult result = CheckProposal(m_proposal, commercialTabShown);
+    ProposalCheckResult result = CheckProposal(m_proposal, commercialTabShown);
+    if (m_moreProblems)
+        result.problems += m_moreProblems();
     if (result.isEmpty()) {
         MessageBoxes::instance().information(m_window, kTitle, QStringLiteral("Nenhum problema encontrado na proposta."));
         return;
@@ -150,6 +152,10 @@ void ProposalCheckCommand::show(const ProposalCheckResult &result)
     if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0)
         return;
     const ProposalProblem &p = result.problems.at(dialog.chosen());
+    if (p.goTo) {
+        p.goTo();
+        return;
+    }
     if (p.row < 0) {
         if (m_focusHeader)
             m_focusHeader(p.field);

@@ -44,6 +44,10 @@ public:
                          std::function<void(const QString &headerField)> focusHeader)
         : m_proposal(proposal), m_navigation(navigation), m_window(window), m_focusHeader(std::move(focusHeader)) {}
 
+    // Problems from beyond the commercial proposal (the technical one's), listed after
+    // its own by CheckAll, each with its way to where it is corrected.
+    void setMoreProblems(std::function<QList<ProposalProblem>()> more) { m_moreProblems = std::move(more); }
+
     void CheckAll(bool commercialTabShown);
     // After a save check failed: when the items have problems of the kinds the save
     // refuses, asks whether to see them all.
@@ -58,6 +62,7 @@ private:
     ItemNavigation &m_navigation;
     QWidget *m_window;
     std::function<void(const QString &)> m_focusHeader;
+    std::function<QList<ProposalProblem>()> m_moreProblems;
 };
 
 } // namespace tavo

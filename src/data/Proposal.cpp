@@ -132,7 +132,7 @@ void Proposal::SalvarArquivo()
     m_unwritten = true;
     m_writeOwed = false;
     for (const Target &t : targets) {
-        if (!Holds(t.name) || m_failed.contains(t.name))
+        if (!Holds(t.name) || m_failed.contains(t.name) || m_setAside.contains(t.name))
             continue;
         const QString path = PathOf(t.name);
         const QString backup = PathOf(files::backupName(t.name));
@@ -235,7 +235,7 @@ void Proposal::reload()
     };
     const Target targets[] = {{files::Cotacao, QComercial}, {files::Comercial, QComercial}, {files::Tecnica, QTecnica}};
     for (const Target &t : targets) {
-        if (!Exists(t.name))
+        if (!Exists(t.name) || m_setAside.contains(t.name))
             continue;
         if (!t.set->Active())
             throw EDatabaseError(QStringLiteral("%1: o arquivo %2 não foi carregado na abertura").arg(t.set->Name(), t.name));

@@ -49,6 +49,10 @@ public:
     bool LoadFailed(const QString &name) const { return m_failed.contains(name); }
     // Existing proposal files that writes leave alone because they could not be read.
     QStringList FilesNotWritten() const;
+    // A file the supplier chose to leave out (one of another procurement): from now on
+    // never written nor loaded again, whatever its record set holds.
+    void SetAside(const QString &name) { m_setAside.insert(name); }
+    bool IsSetAside(const QString &name) const { return m_setAside.contains(name); }
 
     // Writes every proposal file it holds from its record set, each guarded by a backup copy
     // that is removed once the file is rewritten; one removed since is written again. The first
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<ChangeHistory> m_history;
     QSet<QString> m_failed;
     QSet<QString> m_held;  // loaded or written
+    QSet<QString> m_setAside;
     int m_writeCount = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;

@@ -1,7 +1,8 @@
 #include "MessageBoxes.h"
 
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tavo {
 
@@ -9,16 +10,37 @@ namespace {
 
 MessageBoxes *g_installed = nullptr;
 
-// Button texts are set here, not left to the translations: the boxes read
-// "Sim", "Não" and "OK" even where the pt_BR catalogue is missing.
-int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool yesNo)
+QString shownText(const QString &text)
 {
     // A carriage return alone breaks the line, as the texts of the program mean it
     // ("Erro ao salvar arquivo físico" and the reason); Qt would draw it as a blank.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon, caption, shown, QMessageBox::NoButton, parent);
+    return shown;
+}
+
+// Escape gives up the choice: no button stands for it.
+class ChoiceBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+// Button texts are set here, not left to the translations: the boxes read
+// "Sim", "Não" and "OK" even where the pt_BR catalogue is missing.
+int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool yesNo)
+{
+    QMessageBox box(icon, caption, shownText(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     if (yesNo) {
         QAbstractButton *yes = box.addButton(QMessageBox::Yes);
@@ -77,6 +99,19 @@ bool QtMessageBoxes::confirm(QWidget *parent, const QString &caption, const QStr
 void QtMessageBoxes::error(QWidget *parent, const QString &caption, const QString &text)
 {
     run(parent, QMessageBox::Critical, caption, text, false);
+}
+
+int QtMessageBoxes::choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices)
+{
+    ChoiceBox box(QMessageBox::NoIcon, caption, shownText(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> buttons;
+    for (const QString &c : choices)
+        buttons << box.addButton(c, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 } // namespace tavo

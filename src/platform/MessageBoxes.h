@@ -2,6 +2,7 @@
 // Every message box of the program goes through here, so that tests can
 // script the answers and read what was shown.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
     virtual bool confirm(QWidget *parent, const QString &caption, const QString &text) = 0;
     // The standard error box: error icon, OK; the caption is the program's title.
     virtual void error(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // No icon, one button per choice, the first the default; the index of the one
+    // chosen, -1 for Escape or the close box.
+    virtual int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices) = 0;
 
     static QString warningCaption();   // "Atenção"
 
@@ -38,6 +42,7 @@ public:
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;
+    int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices) override;
 };
 
 } // namespace tavo

@@ -14,9 +14,10 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
         MessageBoxes::setInstance(m_previous);
 }
 
-void ScriptedMessageBoxes::record(Kind kind, QWidget *parent, const QString &caption, const QString &text)
+void ScriptedMessageBoxes::record(Kind kind, QWidget *parent, const QString &caption, const QString &text,
+                                  const QStringList &choices)
 {
-    shown.append(Box{kind, caption, text, parent});
+    shown.append(Box{kind, caption, text, parent, choices});
     if (onShow)
         onShow(shown.constLast());
 }
@@ -45,6 +46,12 @@ bool ScriptedMessageBoxes::confirm(QWidget *parent, const QString &caption, cons
 void ScriptedMessageBoxes::error(QWidget *parent, const QString &caption, const QString &text)
 {
     record(Kind::Error, parent, caption, text);
+}
+
+int ScriptedMessageBoxes::choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices)
+{
+    record(Kind::Choose, parent, caption, text, choices);
+    return this->choices.isEmpty() ? -1 : this->choices.dequeue();
 }
 
 QStringList ScriptedMessageBoxes::texts() const

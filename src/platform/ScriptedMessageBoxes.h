@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes for tests: nothing is shown; every box is recorded and
-// confirm() takes its answers from a queue (No when the queue is empty).
+// confirm() and choose() take their answers from queues (No, and Escape, when empty).
 #include "MessageBoxes.h"
 
 #include <QList>
@@ -14,12 +14,13 @@ namespace tavo {
 
 class ScriptedMessageBoxes : public MessageBoxes {
 public:
-    enum class Kind { Warning, Notice, Information, Confirm, Error };
+    enum class Kind { Warning, Notice, Information, Confirm, Error, Choose };
     struct Box {
         Kind kind;
         QString caption;
         QString text;
         QWidget *parent;
+        QStringList choices = {};   // Choose only
     };
 
     // Installs itself as the boxes in use, and puts back what was there before
@@ -34,9 +35,12 @@ public:
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;
+    int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices) override;
 
     QList<Box> shown;
     QQueue<bool> answers;
+    // Indexes choose() returns, in turn; -1 (Escape) when the queue is empty.
+    QQueue<int> choices;
     // Runs while a box is "up", e.g. to look at the focus at that moment.
     std::function<void(const Box &)> onShow;
 
@@ -46,7 +50,7 @@ public:
     void clear() { shown.clear(); }
 
 private:
-    void record(Kind kind, QWidget *parent, const QString &caption, const QString &text);
+    void record(Kind kind, QWidget *parent, const QString &caption, const QString &text, const QStringList &choices = {});
     MessageBoxes *m_previous;
 };
 

@@ -2,10 +2,9 @@
 
 #include "AmountInWords.h"
 
-#include "data/FieldFormat.h"
-#include "platform/report/ReportPreview.h"
+#include "ReportFrame.h"
 
-#include <QLocale>
+#include "data/FieldFormat.h"
 
 #include <limits>
 
@@ -13,39 +12,14 @@ namespace tavo {
 
 namespace {
 
+using namespace frame;
+
 const QString kComercial = QStringLiteral("QComercial");
 const QString kCabecalho = QStringLiteral("QCabecalho");
 const QString kTotalPicture = QStringLiteral("###,###,##0.0000");
 const QString kTitulo = QStringLiteral("PROPOSTA COMERCIAL");
 const QString kValorProposta = QStringLiteral("Valor Proposta");
 const QString kValorCotacao = QStringLiteral("Valor Cotação");
-
-const ReportFont kTimes14Bold{QStringLiteral("Times New Roman"), 14, true};
-const ReportFont kTimes10Bold{QStringLiteral("Times New Roman"), 10, true};
-const ReportFont kTimes10{QStringLiteral("Times New Roman"), 10, false};
-const ReportFont kTimes8Bold{QStringLiteral("Times New Roman"), 8, true};
-const ReportFont kTimes8{QStringLiteral("Times New Roman"), 8, false};
-const ReportFont kArial8{QStringLiteral("Arial"), 8, false};
-const ReportFont kArial10Bold{QStringLiteral("Arial"), 10, true};
-const ReportFont kArial10{QStringLiteral("Arial"), 10, false};
-const ReportFont kArial12Bold{QStringLiteral("Arial"), 12, true};
-
-constexpr Qt::Alignment kLeft = Qt::AlignLeft;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight;
-constexpr ReportSizing kFixed = ReportSizing::Fixed;
-constexpr ReportSizing kFits = ReportSizing::AutoSize;
-constexpr ReportSizing kGrows = ReportSizing::GrowsDown;
-
-ReportControl *shape(ReportControl *c, const ReportFont &font, Qt::Alignment align, ReportSizing sizing,
-                     bool onBand = false)
-{
-    c->setFont(font);
-    c->setAlignment(align);
-    c->setSizing(sizing);
-    c->setCenterOnBand(onBand);
-    return c;
-}
 
 double itemValue(const RecordSet &set)
 {
@@ -56,21 +30,6 @@ double itemValue(const RecordSet &set)
 QString text(const RecordSet &set, const char *field)
 {
     return set.FieldByName(QString::fromLatin1(field))->AsString();
-}
-
-// Day and month with two digits, the year with four, joined by the regional
-// date separator (the first one of the locale's short date format).
-QString DataRegional(const QDate &date)
-{
-    const QLocale locale;
-    QChar sep = QLatin1Char('/');
-    for (const QChar ch : locale.dateFormat(QLocale::ShortFormat)) {
-        if (!ch.isLetter() && ch != QLatin1Char('\'')) {
-            sep = ch;
-            break;
-        }
-    }
-    return locale.toString(date, QStringLiteral("dd%1MM%1yyyy").arg(sep));
 }
 
 } // namespace
@@ -105,51 +64,16 @@ ProposalReport::ProposalReport(Proposal &proposal, bool omitEntity, double &vLot
 void ProposalReport::build()
 {
     Report &r = m_report;
-    r.setTitle(QStringLiteral("Proposta Comercial"));
-    r.setPageSetup(ReportPageSetup{});   // A4 landscape, 10 mm margins
-    r.setDefaultFont(kArial10);
-    r.setDefaultColor(Qt::black);
+    SetUpPage(r, QStringLiteral("Proposta Comercial"));
     r.setDataSet(kComercial, &m_comercial);
     r.addSource(kCabecalho, &m_cabecalho);
 
-    // Captions stay on their one line: some boxes of the design are a little
-    // narrower than the text at print resolution, and a wrap would drop the
-    // second word ("Insc. Estadual:") instead of the end of the colon.
-    auto label = [](ReportBand *b, const char *name, const QString &caption, QRectF box, const ReportFont &font,
-                    Qt::Alignment align, ReportSizing sizing, bool onBand = false) {
-        ReportControl *c = shape(b->addLabel(QString::fromLatin1(name), caption, box), font, align, sizing, onBand);
-        c->setWordWrap(false);
-        return c;
-    };
-    auto value = [](ReportBand *b, const char *name, QRectF box, const ReportFont &font, Qt::Alignment align,
-                    ReportSizing sizing, bool onBand = false) {
-        return shape(b->addValue(QString::fromLatin1(name), box), font, align, sizing, onBand);
-    };
-    auto field = [](ReportBand *b, const char *name, const QString &source, const char *fieldName, QRectF box,
-                    const ReportFont &font, Qt::Alignment align, ReportSizing sizing, bool onBand = false) {
-        return shape(b->addField(QString::fromLatin1(name), source, QString::fromLatin1(fieldName), box), font,
-                     align, sizing, onBand);
-    };
-
     // Title.
-    QRBand1 = r.addTitle(QStringLiteral("QRBand1"), 34.7);
-    QRDBText4 = field(QRBand1, "QRDBText4", kCabecalho, "NOMEENTIDADE", {1.6, 1.1, 273.8, 6.1}, kTimes14Bold, kCentre,
-                      kFixed, true);
-    QRLabel1 = label(QRBand1, "QRLabel1", kTitulo, {108.0, 8.2, 61.1, 6.1}, kTimes14Bold, kCentre, kFits, true);
-    QRLLicitacao = value(QRBand1, "QRLLicitacao", {0.3, 16.7, 276.5, 5.3}, kTimes10Bold, kCentre, kFixed, true);
-    label(QRBand1, "QRLabel2", QStringLiteral("Fornecedor:"), {1.9, 24.1, 17.7, 4.2}, kTimes10Bold, kCentre, kFits);
-    field(QRBand1, "QRDBText3", kCabecalho, "NOME_FORNECEDOR", {21.2, 24.3, 151.9, 4.2}, kTimes10, kLeft, kFixed);
-    label(QRBand1, "QRLabel22", QStringLiteral("CNPJ/CPF:"), {172.0, 24.1, 18.0, 4.2}, kTimes10Bold, kLeft, kFixed);
-    field(QRBand1, "QRDBText5", kCabecalho, "CNPJ_CPF", {190.5, 24.1, 34.1, 4.2}, kTimes10, kLeft, kFixed);
-    label(QRBand1, "QRLabel24", QStringLiteral("Insc. Estadual:"), {225.4, 24.1, 21.4, 4.2}, kTimes10Bold, kLeft,
-          kFixed);
-    field(QRBand1, "QRDBText18", kCabecalho, "INSC_ESTADUAL", {247.1, 24.1, 28.8, 4.2}, kTimes10, kLeft, kFixed);
-    label(QRBand1, "QRLabel7", QStringLiteral("Endereço:"), {4.8, 29.1, 14.8, 4.2}, kTimes10Bold, kLeft, kFixed);
-    field(QRBand1, "QRDBText7", kCabecalho, "ENDERECO", {20.1, 29.1, 154.8, 4.2}, kTimes10, kLeft, kFixed);
-    label(QRBand1, "QRLabel6", QStringLiteral("Contato:"), {174.9, 29.1, 12.7, 4.2}, kTimes10Bold, kLeft, kFixed);
-    field(QRBand1, "QRDBText1", kCabecalho, "NOME_CONTATO", {187.9, 29.1, 48.7, 4.2}, kTimes10, kLeft, kFixed);
-    label(QRBand1, "QRLabel23", QStringLiteral("Telefone:"), {236.5, 29.1, 14.0, 4.2}, kTimes10Bold, kLeft, kFixed);
-    field(QRBand1, "QRDBText2", kCabecalho, "TELEFONE", {250.8, 29.1, 25.9, 4.2}, kTimes10, kLeft, kFixed);
+    const TitleBand title = AddTitleBand(r, kCabecalho, kTitulo);
+    QRBand1 = title.band;
+    QRDBText4 = title.entity;
+    QRLabel1 = title.documentName;
+    QRLLicitacao = title.procurement;
 
     // Lot header, with the column headings: printed again on every page the lot goes on.
     QRGroup1 = r.addGroupHeader(QStringLiteral("QRGroup1"), 10.1,
@@ -211,12 +135,7 @@ void ProposalReport::build()
     QRLdtvalidade = value(QRBand4, "QRLdtvalidade", {35.5, 80.7, 68.3, 4.5}, kArial10, kLeft, kFixed);
     label(QRBand4, "QRLabel20", QStringLiteral("Data Proposta:"), {2.1, 84.9, 24.9, 4.5}, kArial10Bold, kLeft, kFits);
     QRLdtProposta = value(QRBand4, "QRLdtProposta", {27.8, 84.9, 68.8, 4.5}, kArial10, kLeft, kFixed);
-    QRBand4->addLine(QStringLiteral("QRShape1"), {32.5, 102.1, 70.6, 0.3});
-    field(QRBand4, "QRDBText20", kCabecalho, "NOME_FORNECEDOR", {15.3, 102.4, 107.2, 4.2}, kTimes10, kCentre, kFixed);
-    label(QRBand4, "QRLabel25", QStringLiteral("Carimbo CNPJ:"), {41.0, 106.1, 25.7, 4.5}, kArial10Bold, kLeft, kFits);
-    field(QRBand4, "QRDBText19", kCabecalho, "CNPJ_CPF", {67.5, 106.1, 40.5, 4.2}, kTimes10, kLeft, kFixed);
-    QRBand4->addLine(QStringLiteral("QRShape3"), {169.3, 102.1, 70.6, 0.3});
-    label(QRBand4, "QRLabel21", QStringLiteral("Assinatura"), {169.3, 102.7, 70.9, 4.5}, kArial10, kCentre, kFixed);
+    AddSignatureLines(QRBand4, kCabecalho, 102.1);
 
     // A lot's subtotal, and the total with the lines to sign on, never stand alone on
     // a page: the last item goes with them when they do not fit under it.
@@ -224,9 +143,7 @@ void ProposalReport::build()
     QRBand4->setKeepWithPrevious(1);
 
     // "Página x de y" at the foot of every page.
-    QRBand5 = r.addPageFooter(QStringLiteral("QRBand5"), 5.0);
-    QRLPagina = value(QRBand5, "QRLPagina", {177.0, 1.0, 100.0, 4.0}, kArial8, kRight, kFixed);
-    QRBand5->beforePrint = [this](ReportBand &) { QRBand5BeforePrint(); };
+    QRBand5 = AddPageNumbers(r);
 
     r.beforePrint = [this](Report &) { QuickRep1BeforePrint(); };
     QRBand1->beforePrint = [this](ReportBand &) { QRBand1BeforePrint(); };
@@ -236,24 +153,11 @@ void ProposalReport::build()
 
 ReportDocument ProposalReport::generate() { return m_report.generate(); }
 
-void ProposalReport::Preview(QWidget *parent)
-{
-    // The first page is shown as soon as it is laid out; the preview lays out the rest
-    // while the supplier looks at it, and waits for the last page to print.
-    ReportPreview preview(std::make_unique<ReportLayout>(m_report), parent);
-    preview.setPdfFileName(m_proposal.PathOf(PdfFileName()));
-    preview.exec();
-}
+void ProposalReport::Preview(QWidget *parent) { frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent); }
 
 void ProposalReport::QuickRep1BeforePrint()
 {
-    // A centred box as wide as the name; with no width it prints nothing.
-    if (m_omitEntity) {
-        QRDBText4->setAutoSize(false);
-        QRDBText4->setWidth(0);
-    } else {
-        QRDBText4->setAutoSize(true);
-    }
+    frame::OmitEntity(QRDBText4, m_omitEntity);
 
     // The item sheet must not follow the walk, nor stay where it ended.
     RecordSet &c = *m_proposal.QComercial;
@@ -291,8 +195,8 @@ QString ProposalReport::firstItemField(const char *field) const { return m_prime
 
 void ProposalReport::QRBand1BeforePrint()
 {
-    const QString licitacao = firstItemField("DESCTIPOLICITACAO") + QStringLiteral("  ") + firstItemField("NUMEROLICITACAO")
-        + QStringLiteral(" / ") + firstItemField("EXERCICIO");
+    const QString licitacao = frame::ProcurementLine(firstItemField("DESCTIPOLICITACAO"), firstItemField("NUMEROLICITACAO"),
+                                                    firstItemField("EXERCICIO"));
     if (InteiroOuZero(firstItemField("TIPO")) == 1) {
         QRLLicitacao->setText(licitacao);
         QRLabel1->setText(QString());
@@ -321,15 +225,6 @@ void ProposalReport::QRBand2BeforePrint()
     QRLabel4->setText(FormatFloat(kTotalPicture, FTotalLote));
 }
 
-void ProposalReport::QRBand5BeforePrint()
-{
-    // A page shown while the rest are laid out does not know the count yet.
-    const int count = m_report.pageCount();
-    QRLPagina->setText(QStringLiteral("Página %1 de %2")
-                           .arg(m_report.pageNumber())
-                           .arg(count > 0 ? QString::number(count) : QStringLiteral("...")));
-}
-
 void ProposalReport::QRBand4BeforePrint()
 {
     const RecordSet &c = *m_proposal.QComercial;
@@ -347,9 +242,9 @@ void ProposalReport::QRBand4BeforePrint()
     // An empty date prints neither the date nor the expiry date.
     const QDate data = cab.FieldByName(QStringLiteral("DATAPROPOSTA"))->AsDate();
     if (data.isValid()) {
-        QRLdtProposta->setText(DataRegional(data));
+        QRLdtProposta->setText(frame::RegionalDate(data));
         QRLPrazoMaxValidade->setText(
-            DataRegional(data.addDays(cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->AsInteger())));
+            frame::RegionalDate(data.addDays(cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->AsInteger())));
     } else {
         QRLdtProposta->setText(QString());
         QRLPrazoMaxValidade->setText(QString());

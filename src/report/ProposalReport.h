@@ -45,7 +45,6 @@ public:
     void QRBand1BeforePrint();
     void QRBand2BeforePrint();
     void QRBand4BeforePrint();
-    void QRBand5BeforePrint();
 
 private:
     void build();
@@ -86,7 +85,6 @@ private:
     ReportControl *qrFormaPagto = nullptr;
     ReportControl *QRLdtvalidade = nullptr;
     ReportControl *QRLdtProposta = nullptr;
-    ReportControl *QRLPagina = nullptr;
 };
 
 } // namespace tavo

@@ -431,23 +431,65 @@ void TechnicalOptions::ShowItemOfRow(qint64 bookmark)
         return;
     }
     auto text = [this](const char *f) { return m_set->FieldByName(QString::fromLatin1(f))->AsString(); };
-    const QString lote = text("LOTE"), ordem = text("ORDEM"), grupo = text("GRUPO"), item = text("ITEMTECNICA");
-    auto pick = [](QComboBox *c, const QString &number, bool whole) {
-        for (int i = 0; i < c->count(); ++i)
-            if (whole ? c->itemText(i) == number : EntryNumber(c->itemText(i)) == number) {
-                c->setCurrentIndex(i);
-                return;
-            }
-    };
-    // Each selector is refilled from the one above, as picking its entry would.
-    pick(m_combo1, lote, true);
-    Ordem();
-    pick(m_combo2, ordem, false);
-    Grupo();
-    pick(m_combo3, grupo, false);
-    ItemTecnica();
-    pick(m_combo4, item, false);
+    const Keys k{text("LOTE"), text("ORDEM"), text("GRUPO"), text("ITEMTECNICA")};
+    selectKeys(k);
     MostraResposta();
+}
+
+void TechnicalOptions::StoreShownMarks()
+{
+    if (m_buttons.size() != 1 || !m_buttons.first()->isChecked() || !m_set->Active())
+        return;
+    // Only a lone option can be ticked and not written: a click on one of several writes.
+    const Keys k = selectedKeys();
+    m_set->SetFiltered(false);
+    const QVariantList values{k.lote, k.ordem, k.grupo, k.item, m_buttons.first()->objectName().mid(1)};
+    m_set->First();
+    const bool written = m_set->Locate(kKeyFields, values, loPartialKey)
+                         && m_set->FieldByName(QStringLiteral("MARCADA"))->AsString() == QLatin1String("S");
+    m_set->SetFiltered(true);
+    if (!written)
+        GravaResposta(m_buttons.first());
+}
+
+bool TechnicalOptions::selectKeys(const Keys &k)
+{
+    auto select = [](QComboBox *combo, const QString &number, bool whole) {
+        for (int i = 0; i < combo->count(); ++i)
+            if ((whole ? combo->itemText(i) : EntryNumber(combo->itemText(i))) == number) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    };
+    // Each selector is filled from the one above it, as a pick by the user would.
+    if (!select(m_combo1, k.lote, true))
+        return false;
+    Ordem();
+    if (!select(m_combo2, k.ordem, false))
+        return false;
+    Grupo();
+    if (!select(m_combo3, k.grupo, false))
+        return false;
+    ItemTecnica();
+    return select(m_combo4, k.item, false);
+}
+
+bool TechnicalOptions::ShowTechnicalItem(int lot, int order, int group, int technicalItem)
+{
+    const Keys before = selectedKeys();
+    const bool found = selectKeys({QString::number(lot), QString::number(order), QString::number(group),
+                                   QString::number(technicalItem)});
+    if (!found)
+        selectKeys(before);
+    MostraResposta();
+    if (!found)
+        return false;
+    if (!m_buttons.isEmpty())
+        m_buttons.first()->setFocus();
+    else
+        m_combo4->setFocus();
+    return true;
 }
 
 // ---- zeroing

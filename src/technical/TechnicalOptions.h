@@ -52,6 +52,12 @@ public:
     void ShowItemOfRow(qint64 bookmark);
     // Marks changed in memory by something else than a click (an undo).
     void MarksChanged() { m_marksPending = true; }
+    // A lone option ticked on screen and not yet confirmed is written, as its
+    // double-click would: for a document printed from what the screen shows.
+    void StoreShownMarks();
+    // Selects the technical item in the four selectors and shows its options, the
+    // focus on the first. False, with nothing changed, when a selector lacks its entry.
+    bool ShowTechnicalItem(int lot, int order, int group, int technicalItem);
 
     bool FExecutaGrava() const { return m_executaGrava; }
     QRadioButton *FOpcoes() const { return m_opcoes; }
@@ -74,6 +80,8 @@ private:
         QString lote, ordem, grupo, item;
     };
     Keys selectedKeys() const;
+    // Selects the entries of these keys, refilling each selector below; false where one lacks it.
+    bool selectKeys(const Keys &k);
     // Refills `target` from the rows visible under `filter` (filter off, then on).
     void listEntries(QComboBox *target, const QString &filter, const char *numberField, const char *textField);
     void removeOptions();

@@ -43,7 +43,7 @@ QList<QVariantMap> options()
 {
     return {Option(1, 1, 1, 1, 1, QStringLiteral("N"),
                    {{"NOMEENTIDADE", "Câmara Municipal"}, {"DESCTIPOLICITACAO", "Técnica e Preço"},
-                    {"NUMEROLICITACAO", "7"}, {"EXERCICIO", 2025}, {"TIPOPESSOA", "J"},
+                    {"NUMEROLICITACAO", "12"}, {"EXERCICIO", 2026}, {"TIPOPESSOA", "J"},
                     {"CNPJ_CPF", "11222333000181"}, {"NOME_FORNECEDOR", "Fornecedor Técnico"}, {"NOME_CONTATO", "Rui"}}),
             Option(1, 1, 1, 1, 2)};
 }
@@ -102,8 +102,9 @@ private slots:
         QTest::addColumn<bool>("tecnicaShown");
         QTest::addColumn<bool>("imprimir");
         QTest::newRow("commercial only") << true << false << true << false << true;
-        QTest::newRow("technical only") << false << true << false << true << false;
-        QTest::newRow("both") << true << true << true << true << false;
+        // The print button serves both envelopes.
+        QTest::newRow("technical only") << false << true << false << true << true;
+        QTest::newRow("both") << true << true << true << true << true;
         QTest::newRow("none") << false << false << false << false << true;
     }
     void visibilityByFiles()
@@ -149,7 +150,7 @@ private slots:
         t.folder.comercial(items(fixture::Supplier()));
         t.folder.tecnica(options());
         t.open();
-        QVERIFY(t.w->Banner().startsWith(QStringLiteral("Câmara Municipal\rTécnica e Preço   7 / 2025")));
+        QVERIFY(t.w->Banner().startsWith(QStringLiteral("Câmara Municipal\rTécnica e Preço   12 / 2026")));
         QVERIFY(t.w->Banner().endsWith(QStringLiteral("Fornecedor Técnico\rContato: Rui")));
     }
 

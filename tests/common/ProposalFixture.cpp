@@ -54,7 +54,12 @@ QVariantMap Option(int lote, int ordem, int grupo, int item, int pontuacao, cons
                   {QStringLiteral("PONTUACAO"), pontuacao},
                   {QStringLiteral("DESCPONTUACAO"), QStringLiteral("Opção %1").arg(pontuacao)},
                   {QStringLiteral("PONTOS"), pontuacao * 10},
-                  {QStringLiteral("MARCADA"), marcada}};
+                  {QStringLiteral("MARCADA"), marcada},
+                  // The procurement of Item(): both files of a folder are of one procurement.
+                  {QStringLiteral("NOMEENTIDADE"), QStringLiteral("Prefeitura Municipal de Exemplo")},
+                  {QStringLiteral("DESCTIPOLICITACAO"), QStringLiteral("Pregão Presencial")},
+                  {QStringLiteral("NUMEROLICITACAO"), QStringLiteral("12")},
+                  {QStringLiteral("EXERCICIO"), 2026}};
     m.insert(extra);
     return m;
 }
@@ -68,6 +73,22 @@ QVariantMap Supplier(const QString &tipo, const QString &numero)
             {QStringLiteral("INSC_ESTADUAL"), QStringLiteral("123456")},
             {QStringLiteral("DATAPROPOSTA"), QDate(2018, 2, 22)},
             {QStringLiteral("VALIDADEPROPOSTA"), 60}};
+}
+
+void IdentifyExampleSupplier(tavo::RecordSet &cab, const QDate &date)
+{
+    cab.Edit();
+    cab.FieldByName(QStringLiteral("TIPOPESSOA"))->SetAsString(QStringLiteral("J"));
+    cab.FieldByName(QStringLiteral("CNPJ_CPF"))->SetAsString(QStringLiteral("11222333000181"));
+    cab.FieldByName(QStringLiteral("NOME_FORNECEDOR"))->SetAsString(QStringLiteral("Papelaria e Móveis Exemplo Ltda"));
+    cab.FieldByName(QStringLiteral("NOME_CONTATO"))->SetAsString(QStringLiteral("Maria da Silva"));
+    cab.FieldByName(QStringLiteral("ENDERECO"))
+        ->SetAsString(QStringLiteral("Rua das Palmeiras, 120 - Centro - São João das Araucárias/SC"));
+    cab.FieldByName(QStringLiteral("INSC_ESTADUAL"))->SetAsString(QStringLiteral("254123987"));
+    cab.FieldByName(QStringLiteral("TELEFONE"))->SetAsString(QStringLiteral("4733221100"));
+    cab.FieldByName(QStringLiteral("VALIDADEPROPOSTA"))->SetAsInteger(60);
+    cab.FieldByName(QStringLiteral("DATAPROPOSTA"))->SetAsDate(date);
+    cab.Post();
 }
 
 QByteArray ReadAll(const QString &path)

@@ -19,6 +19,10 @@ QVariantMap Option(int lote, int ordem, int grupo, int item, int pontuacao, cons
 // A valid supplier identification for the first item.
 QVariantMap Supplier(const QString &tipo = QStringLiteral("J"), const QString &numero = QStringLiteral("11222333000181"));
 
+// Fills the supplier header (`QCabecalho`, open, one row) as a company would before
+// printing the example folder's proposals, and posts it.
+void IdentifyExampleSupplier(tavo::RecordSet &cabecalho, const QDate &date);
+
 QByteArray ReadAll(const QString &path);
 
 // The error the system gives a write on a full disk (errno, or GetLastError on Windows).

@@ -102,6 +102,35 @@ private slots:
         QVERIFY(!QFile::exists(f.path(files::Cotacao)));
     }
 
+    // A technical file of another procurement, left out by the supplier: writes and
+    // reloads pass it by, even while its record set is open.
+    void aFileSetAsideIsNeitherWrittenNorLoadedAgain()
+    {
+        Folder f;
+        writeItems(f.path(files::Comercial), ComercialFields(), 2);
+        writeItems(f.path(files::Tecnica), TecnicaFields(), 2);
+        const QByteArray tecnica = bytesOf(f.path(files::Tecnica));
+        Proposal p(f.dir.path());
+        p.LoadFile(*p.QComercial, files::Comercial);
+        p.LoadFile(*p.QTecnica, files::Tecnica);
+        p.SetAside(files::Tecnica);
+        QVERIFY(p.IsSetAside(files::Tecnica));
+        QStringList written;
+        auto real = p.writeFile;
+        p.writeFile = [&](const RecordSet &s, const QString &path) {
+            written << QFileInfo(path).fileName();
+            real(s, path);
+        };
+        p.SalvarArquivo();
+        QCOMPARE(written, QStringList{files::Comercial});
+        QVERIFY(p.FilesNotWritten().isEmpty());
+        p.QTecnica->Close();
+        p.ReloadFiles();
+        QVERIFY(!p.QTecnica->Active());
+        QCOMPARE(bytesOf(f.path(files::Tecnica)), tecnica);
+        QVERIFY(!QFile::exists(f.path(files::backupName(files::Tecnica))));
+    }
+
     void aFailedWriteLeavesTheBackupAndStopsTheLaterFiles()
     {
         Folder f;

@@ -20,6 +20,8 @@ class TestMessageBoxes : public QObject {
 private slots:
     void realBoxes_data();
     void realBoxes();
+    void realChoice_data();
+    void realChoice();
     void scripted();
     void aCarriageReturnBreaksTheLine_data();
     void aCarriageReturnBreaksTheLine();
@@ -99,6 +101,54 @@ void TestMessageBoxes::realBoxes()
     QCOMPARE(got, answer);
 }
 
+void TestMessageBoxes::realChoice_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("enter takes the first") << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("tab to the second, space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << 1;
+    QTest::newRow("tab to the second, enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 1;
+    QTest::newRow("escape gives up") << QList<int>{Qt::Key_Escape} << -1;
+}
+
+// A choice among named buttons, made with the keyboard alone.
+void TestMessageBoxes::realChoice()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, answer);
+    const QStringList choices{QStringLiteral("Proposta Comercial"), QString::fromUtf8("Proposta Técnica")};
+    QStringList seenButtons;
+    QString seenCaption;
+    int seenIcon = -1;
+    bool leftOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seenCaption = box->windowTitle();
+        seenIcon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seenButtons << b->text();
+        QApplication::setActiveWindow(box);
+        box->buttons().first()->setFocus();
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key(key));
+        // A box the keys did not close fails the test instead of waiting.
+        QTimer::singleShot(0, box, [box, &leftOpen] {
+            if (box->isVisible()) {
+                leftOpen = true;
+                box->done(-2);
+            }
+        });
+    });
+    const int got = QtMessageBoxes().choose(nullptr, QStringLiteral("Gravar e Emitir"), QStringLiteral("Qual documento?"), choices);
+    QCOMPARE(seenCaption, QStringLiteral("Gravar e Emitir"));
+    QCOMPARE(seenIcon, int(QMessageBox::NoIcon));
+    QCOMPARE(seenButtons, choices);
+    QVERIFY(!leftOpen);
+    QCOMPARE(got, answer);
+}
+
 void TestMessageBoxes::scripted()
 {
     MessageBoxes *before = &MessageBoxes::instance();
@@ -118,6 +168,14 @@ void TestMessageBoxes::scripted()
         QVERIFY(!mb.confirm(&w, QStringLiteral("Confirmação"), QStringLiteral("Zerar?")));
         QVERIFY(!mb.confirm(&w, QStringLiteral("Confirmação"), QStringLiteral("Zerar?"))); // queue empty: No
         mb.notice(nullptr, QStringLiteral("Aviso"), QStringLiteral("Informe o nome."));
+        boxes.choices << 1;
+        const QStringList two{QStringLiteral("A"), QStringLiteral("B")};
+        QCOMPARE(mb.choose(&w, QStringLiteral("Aviso"), QStringLiteral("Qual?"), two), 1);
+        QCOMPARE(boxes.last().choices, two);
+        QCOMPARE(mb.choose(&w, QStringLiteral("Aviso"), QStringLiteral("Qual?"), two), -1); // queue empty: Escape
+        QCOMPARE(boxes.last().kind, ScriptedMessageBoxes::Kind::Choose);
+        boxes.shown.removeLast();
+        boxes.shown.removeLast();
 
         QCOMPARE(boxes.count(), 5);
         QCOMPARE(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Warning);

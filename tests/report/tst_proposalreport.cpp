@@ -1,4 +1,5 @@
 #include "ProposalFixture.h"
+#include "ReportTexts.h"
 
 #include "identification/SupplierHeader.h"
 #include "platform/report/ReportPainter.h"
@@ -94,14 +95,6 @@ QStringList runs(const QStringList &list)
         if (out.isEmpty() || out.last() != t)
             out << t;
     return out;
-}
-
-QStringList texts(const ReportDocument &doc, const QString &control)
-{
-    QStringList list;
-    for (const auto &hit : doc.find(control))
-        list << hit.item.text;
-    return list;
 }
 
 // The text a control printed once; empty when it printed nothing.
@@ -776,17 +769,7 @@ void TestProposalReport::exampleProposalAsPdf()
     header.CarregaCabecalho();
     RecordSet &cab = *proposal.QCabecalho;
     cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
-    cab.Edit();
-    cab.FieldByName("TIPOPESSOA")->SetAsString("J");
-    cab.FieldByName("CNPJ_CPF")->SetAsString("11222333000181");
-    cab.FieldByName("NOME_FORNECEDOR")->SetAsString("Papelaria e Móveis Exemplo Ltda");
-    cab.FieldByName("NOME_CONTATO")->SetAsString("Maria da Silva");
-    cab.FieldByName("ENDERECO")->SetAsString("Rua das Palmeiras, 120 - Centro - São João das Araucárias/SC");
-    cab.FieldByName("INSC_ESTADUAL")->SetAsString("254123987");
-    cab.FieldByName("TELEFONE")->SetAsString("4733221100");
-    cab.FieldByName("VALIDADEPROPOSTA")->SetAsInteger(60);
-    cab.FieldByName("DATAPROPOSTA")->SetAsDate(QDate(2018, 2, 22));
-    cab.Post();
+    fixture::IdentifyExampleSupplier(cab, QDate(2018, 2, 22));
 
     RecordSet &c = *proposal.QComercial;
     int n = 0;

@@ -2,6 +2,7 @@
 #include "technical/TechnicalOptions.h"
 #include "platform/ScriptedMessageBoxes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -202,6 +203,8 @@ private slots:
     void singleOptionNeedsDoubleClick();
     void singleOptionNeverUnticks_data();
     void singleOptionNeverUnticks();
+    void storingTheShownMarksConfirmsALoneTick();
+    void showTechnicalItemSelectsAndShowsIt();
     void severalMarkedShowOnlyTheLast();
     void marksSurviveSelectorChanges();
     void marksReachFileAndCancelDropsThem();
@@ -500,6 +503,52 @@ void TstTechnical::singleOptionNeverUnticks()
         QCOMPARE(tab.screen(), QStringLiteral("x1:1"));
     }
     QCOMPARE(tab.mark(1, 1, 2, 1, 1), mark);
+}
+
+// Before the technical proposal prints: what the screen shows is what prints.
+void TstTechnical::storingTheShownMarksConfirmsALoneTick()
+{
+    Tab tab(kStandard);
+    tab.start();
+    const QString before = tab.allMarks();
+    // Several options: nothing to store, even with several "S" in the file.
+    tab.t->StoreShownMarks();
+    QCOMPARE(tab.allMarks(), before);
+    QVERIFY(!tab.t->MarksPending());
+    Tab::pick(tab.c3, 1);  // Prazo / Entrega: one option, "N"
+    tab.t->StoreShownMarks();   // not ticked: nothing
+    QCOMPARE(tab.mark(1, 1, 2, 1, 1), QStringLiteral("N"));
+    click(button(tab, "x1"));
+    QCOMPARE(tab.mark(1, 1, 2, 1, 1), QStringLiteral("N"));
+    tab.t->StoreShownMarks();
+    QCOMPARE(tab.mark(1, 1, 2, 1, 1), QStringLiteral("S"));
+    QVERIFY(tab.t->MarksPending());
+    // Only that row changed, and the tab still shows its options.
+    QCOMPARE(tab.allMarks().count(QLatin1Char('S')), before.count(QLatin1Char('S')) + 1);
+    QCOMPARE(tab.screen(), QStringLiteral("x1:1"));
+    tab.t->MarksSaved();
+    tab.t->StoreShownMarks();
+    QVERIFY(!tab.t->MarksPending());
+}
+
+void TstTechnical::showTechnicalItemSelectsAndShowsIt()
+{
+    Tab tab(kStandard);
+    tab.start();
+    QApplication::setActiveWindow(&tab.owner);
+    QVERIFY(tab.t->ShowTechnicalItem(2, 3, 4, 7));
+    QCOMPARE(tab.c1->currentText(), QStringLiteral("2"));
+    QCOMPARE(tab.c2->currentText(), QStringLiteral("3 - Borracha"));
+    QCOMPARE(tab.c3->currentText(), QStringLiteral("4 - Maciez"));
+    QCOMPARE(tab.c4->currentText(), QStringLiteral("7 - Toque"));
+    QCOMPARE(tab.captions(), QStringList{"Macia (1)"});
+    QCOMPARE(tab.entries(tab.c2), QStringList({"1 - Papel A4", "3 - Borracha"}));
+    QCOMPARE(QApplication::focusWidget(), button(tab, "x1"));
+    // A technical item the file lacks leaves the tab where it was.
+    QVERIFY(!tab.t->ShowTechnicalItem(1, 1, 2, 9));
+    QCOMPARE(tab.c1->currentText(), QStringLiteral("2"));
+    QCOMPARE(tab.c4->currentText(), QStringLiteral("7 - Toque"));
+    QCOMPARE(tab.captions(), QStringList{"Macia (1)"});
 }
 
 void TstTechnical::severalMarkedShowOnlyTheLast()
