@@ -69,10 +69,12 @@ struct Window {
     {
         QList<QVariantMap> items = {Item(1, 1, QStringLiteral("Cadeira giratória"), 4, fixture::Supplier()),
                                     Item(1, 2, QStringLiteral("Mesa em L"))};
-        items[0].insert({{"NOMEENTIDADE", "Prefeitura Municipal"}, {"DESCTIPOLICITACAO", "Pregão Eletrônico"},
-                         {"NUMEROLICITACAO", "42"}, {"EXERCICIO", 2026}});
+        // Both files of one procurement, as the banner names it.
+        const QVariantMap procurement{{"NOMEENTIDADE", "Prefeitura Municipal"}, {"DESCTIPOLICITACAO", "Pregão Eletrônico"},
+                                      {"NUMEROLICITACAO", "42"}, {"EXERCICIO", 2026}};
+        items[0].insert(procurement);
         folder.comercial(items);
-        folder.tecnica({Option(1, 1, 1, 1, 1), Option(1, 1, 1, 1, 2)});
+        folder.tecnica({Option(1, 1, 1, 1, 1, QStringLiteral("N"), procurement), Option(1, 1, 1, 1, 2, QStringLiteral("N"), procurement)});
         w = std::make_unique<TFrm_Principal>(folder.dir.path());
     }
 };
