@@ -73,6 +73,9 @@ public:
 
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Whether the value typed in the open editor passes its column's check. A refused
+    // one has shown the check's message; the editor keeps the typing and the focus.
+    bool acceptEditorValue();
 
     // Row heights measured since the set was last shown whole (for benchmarks).
     int measuredRows() const { return m_measured; }

@@ -168,6 +168,57 @@ private slots:
         QCOMPARE(s.grid()->currentIndex().column(), s.col("tvOBSPROPOSTA"));
     }
 
+    // However the supplier leaves a refused price, the "Aviso" comes and the typing stays
+    // in its cell, on the same item, with nothing stored.
+    void aRefusedPriceKeepsItsCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
+        for (const char *typed : {"-5", "1.23.456"})
+            for (const char *leave : {"Enter", "Tab", "Shift+Tab", "Down", "Up", "PageDown", "click on another item",
+                                      "click on a header box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(typed), QLatin1String(leave))))
+                    << QString::fromLatin1(typed) << QString::fromLatin1(leave);
+    }
+    void aRefusedPriceKeepsItsCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        Sheet s(fixture::Supplier());
+        const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
+        s.click(2, "tvVALORPROPOSTA");
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, typed);
+        if (leave == QLatin1String("Enter"))
+            QTest::keyClick(ed, Qt::Key_Return);
+        else if (leave == QLatin1String("Tab"))
+            QTest::keyClick(ed, Qt::Key_Tab);
+        else if (leave == QLatin1String("Shift+Tab"))
+            QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (leave == QLatin1String("Down"))
+            QTest::keyClick(ed, Qt::Key_Down);
+        else if (leave == QLatin1String("Up"))
+            QTest::keyClick(ed, Qt::Key_Up);
+        else if (leave == QLatin1String("PageDown"))
+            QTest::keyClick(ed, Qt::Key_PageDown);
+        else if (leave == QLatin1String("click on another item"))
+            s.click(4, "tvOBSPROPOSTA");
+        else
+            QTest::mouseClick(s.w->DBEdit4, Qt::LeftButton);
+        QCOMPARE(s.boxes.count(), 1);
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Aviso"));
+        QVERIFY(s.boxes.last().text.startsWith(QStringLiteral("Valor Unitário inválido")));
+        QCOMPARE(s.grid()->currentIndex().row(), 2);
+        QCOMPARE(s.grid()->currentIndex().column(), s.col("tvVALORPROPOSTA"));
+        QVERIFY(s.grid()->isEditing());
+        QCOMPARE(s.editor(), ed);
+        QCOMPARE(ed->text(), typed);
+        QCOMPARE(s.value(2, "VALORPROPOSTA"), 30.0);
+        QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
+    }
+
     void aPriceLeftInTheEditorIsNotLost_data()
     {
         QTest::addColumn<bool>("closeWindow");
