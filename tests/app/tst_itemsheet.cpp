@@ -19,8 +19,10 @@
 #include "Poll.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -217,6 +219,37 @@ private slots:
         QCOMPARE(ed->text(), typed);
         QCOMPARE(s.value(2, "VALORPROPOSTA"), 30.0);
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
+    }
+
+    // In the window the options pane is reached by Tab and Shift+Tab while none is
+    // ticked, and Space ticks the focused option.
+    void theOptionsAreReachedByTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab from the tabs") << false;
+        QTest::newRow("Shift+Tab from the lot") << true;
+    }
+    void theOptionsAreReachedByTheKeyboard()
+    {
+        QFETCH(bool, backwards);
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        folder.tecnica({fixture::Option(1, 1, 1, 1, 1), fixture::Option(1, 1, 1, 1, 2)});
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        QVERIFY(poll::started(w) && poll::active(&w));
+        w.PageControl1->setCurrentWidget(w.tabTecnica);
+        QWidget *from = backwards ? static_cast<QWidget *>(w.ComboBox1) : w.PageControl1->tabBar();
+        from->setFocus();
+        QTest::keyClick(from, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        const QList<QRadioButton *> options = w.technical()->optionButtons();
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), options.first());
+        QTest::keyClick(options.first(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), options.last());
+        QTest::keyClick(options.last(), Qt::Key_Space);
+        QVERIFY(options.last()->isChecked());
+        QVERIFY(w.technical()->MarksPending());
     }
 
     void aPriceLeftInTheEditorIsNotLost_data()
