@@ -1,4 +1,5 @@
 #include "SaveCommand.h"
+#include "ProposalRules.h"
 
 #include "MaximumValue.h"
 
@@ -67,27 +68,32 @@ void SaveCommand::ValidaGravacao()
         emit cab.UpdateRecord();
     const QString tipo = cab.Active() ? cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString() : QString();
     const QString numero = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
-    if (tipo == QLatin1String("F") && !ValidaCPF(numero)) {
+    // The number as kept, before the post; the rest as the screen shows it, after.
+    const QList<FalhaCabecalho> antes = FalhasDoCabecalho(tipo, numero, QString(), false);
+    if (antes.contains(FalhaCabecalho::CpfInvalido)) {
         boxes.warning(m_screen.window(), QStringLiteral("CPF inválido! Verifique antes de gravar"));
         Abort();
     }
-    if (tipo == QLatin1String("J") && !ValidaCNPJ(numero)) {
+    if (antes.contains(FalhaCabecalho::CnpjInvalido)) {
         boxes.warning(m_screen.window(), QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
         Abort();
     }
     if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert)
         cab.Post();
-    if (m_screen.supplierTypeIndex() == -1) {
+    const int escolhido = m_screen.supplierTypeIndex();
+    const QString tipoNaTela = escolhido == 0 ? QStringLiteral("F") : escolhido == 1 ? QStringLiteral("J") : QString();
+    const QList<FalhaCabecalho> depois = FalhasDoCabecalho(tipoNaTela, m_screen.numberAsStored(), m_screen.nameText(), true);
+    if (depois.contains(FalhaCabecalho::SemTipo)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Tipo do Fornecedor !"));
         m_screen.focusSupplierType();
         Abort();
     }
-    if (TrimControls(m_screen.numberAsStored()).size() < 8) {
+    if (depois.contains(FalhaCabecalho::SemNumero)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o CNPJ ou CPF !"));
         m_screen.focusNumber();
         Abort();
     }
-    if (TrimControls(m_screen.nameText()).isEmpty()) {
+    if (depois.contains(FalhaCabecalho::SemNome)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Nome ou Razão Social !"));
         m_screen.focusName();
         Abort();
@@ -149,7 +155,7 @@ void SaveCommand::ValidaLotes()
     com.DisableControls();
     try {
         for (com.First(); !com.Eof(); com.Next()) {
-            const bool semValor = valor->AsFloat() <= 0;
+            const bool semValor = SemValor(valor->Value());
             if (aux.Locate(QStringLiteral("LOTE"), lote->AsInteger())) {
                 aux.Edit();
                 qtde->SetAsInteger(qtde->AsInteger() + 1);
@@ -173,7 +179,7 @@ void SaveCommand::ValidaLotes()
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const int q = qtde->AsInteger(), inv = invalido->AsInteger();
-        if (q > 1 && q != inv && inv > 0)
+        if (LoteIncompleto(q, inv))
             incompletos << auxLote->AsInteger();
     }
     if (!incompletos.isEmpty()) {
@@ -181,7 +187,7 @@ void SaveCommand::ValidaLotes()
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
             if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()
-                && com.ValueAt(row, valor->Index()).toDouble() <= 0) {
+                && SemValor(com.ValueAt(row, valor->Index()))) {
                 com.MoveTo(row);
                 break;
             }

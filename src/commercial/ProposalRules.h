@@ -1,0 +1,27 @@
+#pragma once
+// The rules a proposal is judged by, each written once: the sheet's counts, the next
+// item without price, the check, the save and the print's filter all ask here.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace tavo {
+
+// An item without price: its unit price empty, zero or negative.
+bool SemValor(const QVariant &valorProposta);
+// The record filter that lets through the items with a price, by the same rule.
+QString FiltroComValor();
+
+// A lot judged as a whole is incomplete when it has more than one item and some, but
+// not all, of them are without price.
+bool LoteIncompleto(int itens, int semValor);
+
+enum class FalhaCabecalho { CpfInvalido, CnpjInvalido, SemTipo, SemNumero, SemNome };
+// What the supplier header still lacks, each fault independently: a CPF or CNPJ that
+// fails its check digits (by the person type "F" or "J"), no such type, fewer than 8
+// characters of number, no name. A number with a character the check cannot read
+// raises its conversion error unless `ilegivelInvalido`, which counts it invalid.
+QList<FalhaCabecalho> FalhasDoCabecalho(const QString &tipo, const QString &numero, const QString &nome,
+                                        bool ilegivelInvalido);
+
+} // namespace tavo
