@@ -15,7 +15,7 @@ BrandCopy::BrandCopy(Proposal &proposal, DBGrid *grid) : m_proposal(proposal), m
     m_grid->setOptions(m_grid->options() | DBGrid::RowSelection);
 }
 
-QString BrandCopy::PerguntaSubstituir(int others, int targets, const QString &brand)
+QString BrandCopy::ReplaceQuestion(int others, int targets, const QString &brand)
 {
     const QString who = targets == 1   ? QStringLiteral("O item selecionado")
                         : others == targets ? QStringLiteral("Os %1 itens selecionados").arg(targets)
@@ -24,7 +24,7 @@ QString BrandCopy::PerguntaSubstituir(int others, int targets, const QString &br
                        : QStringLiteral("%1 já têm outra Marca/Especificação. Deseja substituí-las por \"%2\"?").arg(who, brand);
 }
 
-void BrandCopy::CopiaMarca()
+void BrandCopy::CopyBrand()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active() || com.IsEmpty())
@@ -56,7 +56,7 @@ void BrandCopy::CopiaMarca()
     }
     if (others > 0
         && !boxes.confirm(window, QStringLiteral("Confirmação"),
-                          PerguntaSubstituir(others, int(targets.size()), brand)))
+                          ReplaceQuestion(others, int(targets.size()), brand)))
         return;
 
     DBGridModel *model = m_grid->gridModel();

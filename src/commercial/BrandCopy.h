@@ -12,10 +12,10 @@ public:
     // Turns on the choice of many rows in the sheet.
     BrandCopy(Proposal &proposal, DBGrid *grid);
 
-    void CopiaMarca();
+    void CopyBrand();
 
     // The question before `others` of the `targets` items lose a brand of their own.
-    static QString PerguntaSubstituir(int others, int targets, const QString &brand);
+    static QString ReplaceQuestion(int others, int targets, const QString &brand);
 
 private:
     Proposal &m_proposal;

@@ -33,13 +33,13 @@ int ItemNavigation::NextUnpricedRow(const RecordSet &comercial, int from)
     const int price = comercial.FieldByName(QStringLiteral("VALORPROPOSTA"))->Index();
     for (int i = 1; i <= n; ++i) {
         const int r = ((from < 0 ? -1 : from) + i) % n;
-        if (SemValor(comercial.ValueAt(r, price)))
+        if (Unpriced(comercial.ValueAt(r, price)))
             return r;
     }
     return -1;
 }
 
-bool ItemNavigation::ProximoSemValor()
+bool ItemNavigation::NextUnpriced()
 {
     if (!m_com.Active())
         return false;

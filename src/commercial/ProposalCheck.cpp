@@ -29,16 +29,16 @@ void checkHeader(const RecordSet &cab, QList<ProposalProblem> &out)
     const QString tipo = value("TIPOPESSOA");
     const QString numero = RetiraMascara(value("CNPJ_CPF"));
     // A character the check cannot read: as invalid as a wrong digit.
-    const QList<FalhaCabecalho> falhas = FalhasDoCabecalho(tipo, numero, value("NOME_FORNECEDOR"), true);
-    if (falhas.contains(FalhaCabecalho::SemTipo))
+    const QList<HeaderFault> faults = HeaderFaults(tipo, numero, value("NOME_FORNECEDOR"), true);
+    if (faults.contains(HeaderFault::NoType))
         add("TIPOPESSOA", QStringLiteral("Tipo do Fornecedor não informado"));
-    if (falhas.contains(FalhaCabecalho::SemNumero))
+    if (faults.contains(HeaderFault::NoNumber))
         add("CNPJ_CPF", QStringLiteral("CNPJ ou CPF não informado"));
-    else if (falhas.contains(FalhaCabecalho::CpfInvalido))
+    else if (faults.contains(HeaderFault::InvalidCpf))
         add("CNPJ_CPF", QStringLiteral("CPF inválido"));
-    else if (falhas.contains(FalhaCabecalho::CnpjInvalido))
+    else if (faults.contains(HeaderFault::InvalidCnpj))
         add("CNPJ_CPF", QStringLiteral("CNPJ inválido"));
-    if (falhas.contains(FalhaCabecalho::SemNome))
+    if (faults.contains(HeaderFault::NoName))
         add("NOME_FORNECEDOR", QStringLiteral("Nome ou Razão Social não informado"));
 }
 
@@ -74,7 +74,7 @@ QString ProposalCheckResult::summary() const
     return parts.join(QStringLiteral(", "));
 }
 
-ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTabShown)
+ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabShown)
 {
     ProposalCheckResult result;
     checkHeader(*proposal.QCabecalho, result.problems);
@@ -97,11 +97,11 @@ ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTa
         for (int r = 0; r < n; ++r) {
             auto &t = lotes[com.ValueAt(r, cLote).toInt()];
             ++t.first;
-            t.second += SemValor(com.ValueAt(r, cPreco)) ? 1 : 0;
+            t.second += Unpriced(com.ValueAt(r, cPreco)) ? 1 : 0;
         }
     auto incompleto = [&lotes](int lote) {
         const auto t = lotes.value(lote);
-        return LoteIncompleto(t.first, t.second);
+        return LotIncomplete(t.first, t.second);
     };
 
     for (int r = 0; r < n; ++r) {
@@ -117,7 +117,7 @@ ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTa
             p.text = text;
             result.problems << p;
         };
-        if (porLote && SemValor(preco) && incompleto(p.lote))
+        if (porLote && Unpriced(preco) && incompleto(p.lote))
             add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Sem Valor Unitário, num lote com outros itens com valor"));
         if (marcaObrigatoria && TrimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
             add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Sem Marca/Especificação"));

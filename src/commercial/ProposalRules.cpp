@@ -7,35 +7,34 @@
 
 namespace tavo {
 
-bool SemValor(const QVariant &valorProposta) { return valorProposta.toDouble() <= 0; }
+bool Unpriced(const QVariant &unitPrice) { return unitPrice.toDouble() <= 0; }
 
-QString FiltroComValor() { return QStringLiteral("VALORPROPOSTA > 0"); }
+QString PricedFilter() { return QStringLiteral("VALORPROPOSTA > 0"); }
 
-bool LoteIncompleto(int itens, int semValor) { return itens > 1 && itens != semValor && semValor > 0; }
+bool LotIncomplete(int items, int unpriced) { return items > 1 && items != unpriced && unpriced > 0; }
 
-QList<FalhaCabecalho> FalhasDoCabecalho(const QString &tipo, const QString &numero, const QString &nome,
-                                        bool ilegivelInvalido)
+QList<HeaderFault> HeaderFaults(const QString &type, const QString &number, const QString &name, bool unreadableIsInvalid)
 {
-    QList<FalhaCabecalho> falhas;
-    const bool cpf = tipo == QLatin1String("F"), cnpj = tipo == QLatin1String("J");
+    QList<HeaderFault> faults;
+    const bool cpf = type == QLatin1String("F"), cnpj = type == QLatin1String("J");
     if (cpf || cnpj) {
-        bool valido = false;
+        bool valid = false;
         try {
-            valido = cpf ? ValidaCPF(numero) : ValidaCNPJ(numero);
+            valid = cpf ? ValidaCPF(number) : ValidaCNPJ(number);
         } catch (const Exception &) {
-            if (!ilegivelInvalido)
+            if (!unreadableIsInvalid)
                 throw;
         }
-        if (!valido)
-            falhas << (cpf ? FalhaCabecalho::CpfInvalido : FalhaCabecalho::CnpjInvalido);
+        if (!valid)
+            faults << (cpf ? HeaderFault::InvalidCpf : HeaderFault::InvalidCnpj);
     } else {
-        falhas << FalhaCabecalho::SemTipo;
+        faults << HeaderFault::NoType;
     }
-    if (TrimControls(numero).size() < 8)
-        falhas << FalhaCabecalho::SemNumero;
-    if (TrimControls(nome).isEmpty())
-        falhas << FalhaCabecalho::SemNome;
-    return falhas;
+    if (TrimControls(number).size() < 8)
+        faults << HeaderFault::NoNumber;
+    if (TrimControls(name).isEmpty())
+        faults << HeaderFault::NoName;
+    return faults;
 }
 
 } // namespace tavo

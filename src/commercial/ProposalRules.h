@@ -8,20 +8,19 @@
 namespace tavo {
 
 // An item without price: its unit price empty, zero or negative.
-bool SemValor(const QVariant &valorProposta);
+bool Unpriced(const QVariant &unitPrice);
 // The record filter that lets through the items with a price, by the same rule.
-QString FiltroComValor();
+QString PricedFilter();
 
 // A lot judged as a whole is incomplete when it has more than one item and some, but
 // not all, of them are without price.
-bool LoteIncompleto(int itens, int semValor);
+bool LotIncomplete(int items, int unpriced);
 
-enum class FalhaCabecalho { CpfInvalido, CnpjInvalido, SemTipo, SemNumero, SemNome };
+enum class HeaderFault { InvalidCpf, InvalidCnpj, NoType, NoNumber, NoName };
 // What the supplier header still lacks, each fault independently: a CPF or CNPJ that
 // fails its check digits (by the person type "F" or "J"), no such type, fewer than 8
 // characters of number, no name. A number with a character the check cannot read
-// raises its conversion error unless `ilegivelInvalido`, which counts it invalid.
-QList<FalhaCabecalho> FalhasDoCabecalho(const QString &tipo, const QString &numero, const QString &nome,
-                                        bool ilegivelInvalido);
+// raises its conversion error unless `unreadableIsInvalid`, which counts it invalid.
+QList<HeaderFault> HeaderFaults(const QString &type, const QString &number, const QString &name, bool unreadableIsInvalid);
 
 } // namespace tavo

@@ -38,7 +38,7 @@ void SaveCommand::GravaProposta(bool mostraMensagem)
             throw EDatabaseError(QStringLiteral("Não há proposta comercial carregada para gravar."));
         com.First();
         ValidaGravacao();
-        ConfirmaAcimaDoMaximo(com, m_screen, !mostraMensagem);
+        ConfirmAboveMaximum(com, m_screen, !mostraMensagem);
     }
     try {
         m_proposal.SalvarArquivo();
@@ -69,31 +69,31 @@ void SaveCommand::ValidaGravacao()
     const QString tipo = cab.Active() ? cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString() : QString();
     const QString numero = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
     // The number as kept, before the post; the rest as the screen shows it, after.
-    const QList<FalhaCabecalho> antes = FalhasDoCabecalho(tipo, numero, QString(), false);
-    if (antes.contains(FalhaCabecalho::CpfInvalido)) {
+    const QList<HeaderFault> before = HeaderFaults(tipo, numero, QString(), false);
+    if (before.contains(HeaderFault::InvalidCpf)) {
         boxes.warning(m_screen.window(), QStringLiteral("CPF inválido! Verifique antes de gravar"));
         Abort();
     }
-    if (antes.contains(FalhaCabecalho::CnpjInvalido)) {
+    if (before.contains(HeaderFault::InvalidCnpj)) {
         boxes.warning(m_screen.window(), QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
         Abort();
     }
     if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert)
         cab.Post();
-    const int escolhido = m_screen.supplierTypeIndex();
-    const QString tipoNaTela = escolhido == 0 ? QStringLiteral("F") : escolhido == 1 ? QStringLiteral("J") : QString();
-    const QList<FalhaCabecalho> depois = FalhasDoCabecalho(tipoNaTela, m_screen.numberAsStored(), m_screen.nameText(), true);
-    if (depois.contains(FalhaCabecalho::SemTipo)) {
+    const int chosen = m_screen.supplierTypeIndex();
+    const QString shownType = chosen == 0 ? QStringLiteral("F") : chosen == 1 ? QStringLiteral("J") : QString();
+    const QList<HeaderFault> after = HeaderFaults(shownType, m_screen.numberAsStored(), m_screen.nameText(), true);
+    if (after.contains(HeaderFault::NoType)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Tipo do Fornecedor !"));
         m_screen.focusSupplierType();
         Abort();
     }
-    if (depois.contains(FalhaCabecalho::SemNumero)) {
+    if (after.contains(HeaderFault::NoNumber)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o CNPJ ou CPF !"));
         m_screen.focusNumber();
         Abort();
     }
-    if (depois.contains(FalhaCabecalho::SemNome)) {
+    if (after.contains(HeaderFault::NoName)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Nome ou Razão Social !"));
         m_screen.focusName();
         Abort();
@@ -112,17 +112,13 @@ void SaveCommand::ValidaMarcaEspecificacao()
     RecordSet &com = *m_proposal.QComercial;
     Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
     int semMarca = -1;   // the first item without one
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof() && semMarca < 0; com.Next())
             if (TrimControls(obs->AsString()).isEmpty())
                 semMarca = com.RecNo();
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (semMarca >= 0) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, QStringLiteral("Itens Sem Marca/Especificação. !"));
         // Among hundreds of items the supplier is shown the one to complete.
@@ -131,7 +127,7 @@ void SaveCommand::ValidaMarcaEspecificacao()
     }
 }
 
-QString SaveCommand::TextoLotes(const QList<int> &lotes)
+QString SaveCommand::LotsText(const QList<int> &lotes)
 {
     QString lista;
     for (int l : lotes)
@@ -152,10 +148,10 @@ void SaveCommand::ValidaLotes()
     Field *auxLote = aux.FieldByName(QStringLiteral("LOTE"));
     Field *qtde = aux.FieldByName(QStringLiteral("QTDE"));
     Field *invalido = aux.FieldByName(QStringLiteral("QTDE_INVALIDO"));
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof(); com.Next()) {
-            const bool semValor = SemValor(valor->Value());
+            const bool semValor = Unpriced(valor->Value());
             if (aux.Locate(QStringLiteral("LOTE"), lote->AsInteger())) {
                 aux.Edit();
                 qtde->SetAsInteger(qtde->AsInteger() + 1);
@@ -171,23 +167,19 @@ void SaveCommand::ValidaLotes()
             aux.Post();
         }
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const int q = qtde->AsInteger(), inv = invalido->AsInteger();
-        if (LoteIncompleto(q, inv))
+        if (LotIncomplete(q, inv))
             incompletos << auxLote->AsInteger();
     }
     if (!incompletos.isEmpty()) {
-        MessageBoxes::instance().notice(m_screen.window(), kAviso, TextoLotes(incompletos));
+        MessageBoxes::instance().notice(m_screen.window(), kAviso, LotsText(incompletos));
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
             if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()
-                && SemValor(com.ValueAt(row, valor->Index()))) {
+                && Unpriced(com.ValueAt(row, valor->Index()))) {
                 com.MoveTo(row);
                 break;
             }
