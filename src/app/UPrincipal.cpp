@@ -27,6 +27,7 @@
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
 
+#include <QRadioButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,6 +69,7 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     DBEdit1->onKeyPress = [this](QChar &key) { DBEdit1KeyPress(key); };
     DBEdit2->onKeyPress = [this](QChar &key) { DBEdit2KeyPress(key); };
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
+    DBRadioGroup1->beforeChange = [this](int index) { return ConfirmTypeChange(index); };
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, findChild<QComboBox *>(QStringLiteral("ComboBox2")),
@@ -372,6 +374,20 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
+        const bool inSheet = w && (w == Grid || Grid->isAncestorOf(w));
+        if (w && w->window() == this && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            // The sheet takes Tab for its cells: the tabs' keys are seen to here, for every control.
+            SwitchTab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (inSheet && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // In the sheet Enter goes down a column, as in a spreadsheet; leaving the sheet
+            // for the first control of the window would put arrows on the supplier type.
+            Grid->commitAndMoveDown();
+            return true;
+        }
         if (w && w->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c(13);
@@ -380,6 +396,44 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Principal::SwitchTab(bool forward)
+{
+    if (Grid->isEditing() && !Grid->acceptEditorValue())
+        return;
+    const int n = PageControl1->count();
+    int i = PageControl1->currentIndex();
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        if (PageControl1->isTabVisible(i))
+            break;
+    }
+    if (i == PageControl1->currentIndex())
+        return;
+    PageControl1->setCurrentIndex(i);
+    if (PageControl1->currentWidget() == TabGeral) {
+        Grid->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // The options' stop: the ticked one, or the first; the lot without options.
+    QWidget *target = ComboBox1;
+    const QList<QRadioButton *> options = m_technical->optionButtons();
+    for (QRadioButton *b : options)
+        if (b->focusPolicy() & Qt::TabFocus) {
+            target = b;
+            break;
+        }
+    target->setFocus(Qt::TabFocusReason);
+}
+
+bool TFrm_Principal::ConfirmTypeChange(int index)
+{
+    RecordSet &cab = *m_proposal->QCabecalho;
+    const QString number = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
+    const QString question = SupplierHeader::TypeChangeQuestion(DBRadioGroup1->value(), DBRadioGroup1->values().value(index),
+                                                                DBRadioGroup1->items().value(index), number);
+    return question.isEmpty() || MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), question);
 }
 
 void TFrm_Principal::FormKeyPress(QObject *, QChar &Key)

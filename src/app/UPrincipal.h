@@ -117,6 +117,10 @@ private:
     bool confirmCloseWithUnwrittenChanges();
     void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous tab shown, the focus on its page.
+    void SwitchTab(bool forward);
+    // Asked before the supplier type changes; false keeps it.
+    bool ConfirmTypeChange(int index);
 
     Proposal *m_proposal;
     DataSource *dsTecnica;

@@ -492,6 +492,22 @@ bool DBGrid::acceptEditorValue()
     return false;
 }
 
+void DBGrid::commitAndMoveDown()
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !acceptEditorValue())
+        return;
+    if (cur.row() + 1 < m_model->rowCount()) {
+        setCurrentIndex(m_model->index(cur.row() + 1, cur.column()));  // the move stores the open cell
+        scrollTo(currentIndex());
+    } else if (QWidget *editor = isEditing() ? indexWidget(cur) : nullptr) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (!isEditing())
+        setFocus();
+}
+
 void DBGrid::writePendingEditor()
 {
     // The set posts the current record on its own (a command, a move): what is

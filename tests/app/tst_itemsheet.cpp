@@ -221,6 +221,105 @@ private slots:
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
     }
 
+    // Enter in the sheet stores the cell and goes down its column, staying in the sheet; at
+    // the last item it stays there. The next arrow moves in the sheet, never the supplier type.
+    void enterInTheSheetGoesDownItsColumn_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("typing");  // a value typed in the open cell, or Enter on a closed one
+        QTest::newRow("a price, then the next item") << 1 << "tvVALORPROPOSTA" << true;
+        QTest::newRow("a brand, then the next item") << 1 << "tvOBSPROPOSTA" << true;
+        QTest::newRow("a price at the last item") << 4 << "tvVALORPROPOSTA" << true;
+        QTest::newRow("no cell open") << 2 << "tvVALORPROPOSTA" << false;
+    }
+    void enterInTheSheetGoesDownItsColumn()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        QFETCH(bool, typing);
+        Sheet s(fixture::Supplier());
+        const QByteArray name = column.toLatin1();
+        const bool price = column == QLatin1String("tvVALORPROPOSTA");
+        s.click(row, name.constData());
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        if (typing) {
+            ed->selectAll();
+            QTest::keyClicks(ed, price ? QStringLiteral("21,5") : QStringLiteral("Nova"));
+        } else {
+            QTest::keyClick(ed, Qt::Key_Escape);
+            QVERIFY(!s.grid()->isEditing());
+        }
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at, Qt::Key_Return);
+        const int next = std::min(row + 1, 4);
+        QCOMPARE(s.grid()->currentIndex().row(), next);
+        QCOMPARE(s.grid()->currentIndex().column(), s.col(name.constData()));
+        QVERIFY(s.grid()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.grid());
+        if (typing) {
+            const char *field = price ? "VALORPROPOSTA" : "OBSPROPOSTA";
+            QCOMPARE(s.stored(row, field), price ? QVariant(21.5) : QVariant(QStringLiteral("Nova")));
+        }
+        QCOMPARE(s.boxes.count(), 0);
+        // The arrow a supplier presses next stays in the sheet.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(s.w->DBRadioGroup1->value(), QStringLiteral("J"));
+        QCOMPARE(s.grid()->currentIndex().row(), std::min(next + 1, 4));
+    }
+
+    // A typed number that passes as the chosen supplier type keeps that type against a stray
+    // key: a change asks first. Without a number the type changes without a word.
+    void changingTheSupplierTypeOfAValidNumberAsks_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("a valid CNPJ, Não") << "11222333000181" << false << 1 << "J";
+        QTest::newRow("a valid CNPJ, Sim") << "11222333000181" << true << 1 << "F";
+        QTest::newRow("no number") << "" << false << 0 << "F";
+    }
+    void changingTheSupplierTypeOfAValidNumberAsks()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, type);
+        Sheet s(fixture::Supplier(QStringLiteral("J"), QString()));
+        if (!number.isEmpty()) {
+            s.w->DBEdit1->setFocus();
+            QTest::keyClicks(s.w->DBEdit1, number);
+            QTest::keyClick(s.w->DBEdit1, Qt::Key_Tab);
+        }
+        s.boxes.clear();
+        s.boxes.answers.enqueue(answer);
+        QRadioButton *chosen = s.w->DBRadioGroup1->button(1);
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Left);
+        QCOMPARE(s.boxes.count(), questions);
+        if (questions) {
+            QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+            QCOMPARE(s.boxes.last().text, QStringLiteral("O CNPJ 11.222.333/0001-81 já foi informado. Deseja mudar o Tipo "
+                                                         "Fornecedor para \"Fisico\"? O número passará a ser conferido como CPF."));
+        }
+        QCOMPARE(s.w->DBRadioGroup1->value(), type);
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab change tabs from wherever the focus is, the sheet included.
+    void theTabsKeysWorkFromTheSheet()
+    {
+        Sheet s(fixture::Supplier(), true);
+        s.click(1, "tvVALORPROPOSTA");
+        QVERIFY(s.grid()->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->tabTecnica);
+        QVERIFY(s.w->tabTecnica->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabGeral);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
+    }
+
     // In the window the options pane is reached by Tab and Shift+Tab while none is
     // ticked, and Space ticks the focused option.
     void theOptionsAreReachedByTheKeyboard_data()
