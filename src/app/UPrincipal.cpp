@@ -608,7 +608,12 @@ void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
                 m_technical->ZeroMarks();
         });
     } catch (const EReloadError &e) {
-        throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
+        // Nothing was cancelled: the zeroing failed, then the files could not be read back.
+        throw ETavoException(QStringLiteral("A proposta não foi zerada: ") + e.Failure() + QChar(13)
+                             + QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ") + e.Message()
+                             + QChar(13)
+                             + QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
+                                              "gravado até que o programa seja aberto novamente."));
     } catch (...) {
         const QString motivo = FailureReason(std::current_exception());
         m_technical->MarksSaved();

@@ -40,10 +40,16 @@ public:
 // Why a file could not be read or written, where the system tells: what the user can mend.
 enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission };
 
-// Loading the files again, after a change of many items failed, failed too.
+// Loading the files again, after a change of many items failed, failed too. The message
+// is the reload's; `Failure()` is what failed first.
 class EReloadError : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    EReloadError(QString message, QString failure = QString())
+        : EDatabaseError(std::move(message)), m_failure(std::move(failure)) {}
+    const QString &Failure() const { return m_failure; }
+
+private:
+    QString m_failure;
 };
 
 // A file that cannot be read, written, copied or replaced.

@@ -61,6 +61,10 @@ public:
     void ChangeThenWriteOnce(const std::function<void()> &change);
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
+    // The record sets no longer hold what the files hold and cannot be loaded again:
+    // every later write fails with `why` rather than write that onto the files.
+    void StopWrites(const QString &why) { m_writesStopped = why; }
+    bool WritesStopped() const { return !m_writesStopped.isEmpty(); }
 
     // Removes what an interrupted save of ours left in the folder (never anything else).
     void RemoveLeftovers();
@@ -91,6 +95,7 @@ private:
     bool m_unwritten = false;
     bool m_writesHeld = false;
     bool m_writeOwed = false;
+    QString m_writesStopped;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

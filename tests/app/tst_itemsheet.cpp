@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -304,6 +305,37 @@ private slots:
                                                          "Fornecedor para \"Fisico\"? O número passará a ser conferido como CPF."));
         }
         QCOMPARE(s.w->DBRadioGroup1->value(), type);
+    }
+
+    // A zeroing whose write fails and whose files then cannot be read back says so, with
+    // both causes, and nothing more is written: the sheet is not what the files hold.
+    void aZeroingThatCannotBeUndoneStopsTheWrites()
+    {
+        Sheet s(fixture::Supplier());
+        Proposal *p = s.w->proposal();
+        p->writeFile = [](const RecordSet &, const QString &path) {
+            QFile f(path);  // the write got half-way: what is left cannot be read back
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write("<DATAPACKET");
+            throw EFileError(QStringLiteral("disco cheio"));
+        };
+        s.boxes.answers.enqueue(true);
+        QTest::mouseClick(s.w->Apagar, Qt::LeftButton);
+        QCOMPARE(s.boxes.count(), 2);
+        const QString text = s.boxes.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("A proposta não foi zerada: disco cheio")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ")));
+        QVERIFY(text.endsWith(QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
+                                             "gravado até que o programa seja aberto novamente.")));
+        QVERIFY(!text.contains(QStringLiteral("cancelar")));
+        // Nothing more reaches the files, and the save says why.
+        p->writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
+        const int writes = s.writes();
+        s.boxes.clear();
+        Application::runHandler([&] { s.w->GravarClick(); });
+        QCOMPARE(s.writes(), writes);
+        QVERIFY(s.boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("Nada foi gravado: os itens na tela não são o que está gravado")));
+        QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
     }
 
     // Ctrl+Tab and Ctrl+Shift+Tab change tabs from wherever the focus is, the sheet included.
