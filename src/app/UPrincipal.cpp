@@ -231,8 +231,15 @@ void TFrm_Principal::paintEvent(QPaintEvent *event)
 
 void TFrm_Principal::WriteOwedFiles()
 {
-    if (m_proposal->WriteOwed())
-        Application::runHandler([this] { m_proposal->SalvarArquivo(); });
+    if (!m_proposal->WriteOwed())
+        return;
+    try {
+        m_proposal->SalvarArquivo();
+    } catch (...) {
+        m_startUpFailure = FailureReason(std::current_exception());
+        m_startUpAttempt = m_proposal->WriteAttempts();
+        Application::showException(std::current_exception());
+    }
 }
 
 void TFrm_Principal::showEvent(QShowEvent *event)
@@ -330,6 +337,16 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
 
 bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
 {
+    if (m_startUpAttempt >= 0 && m_proposal->WriteAttempts() == m_startUpAttempt) {
+        // Only the start-up's write failed: nothing typed is lost, but the supplier should
+        // know that the files were not written, and why.
+        MessageBoxes::instance().notice(
+            this, QStringLiteral("Aviso"),
+            QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi aberto: %1\n\n"
+                           "Nada foi digitado desde então, e nada se perde ao fechar.")
+                .arg(m_startUpFailure));
+        return true;
+    }
     return MessageBoxes::instance().confirm(
         this, QStringLiteral("Confirmação"),
         QStringLiteral("As últimas alterações não puderam ser gravadas nos arquivos da proposta e serão perdidas se o programa "

@@ -140,6 +140,10 @@ private:
     bool m_shown = false;
     bool m_painted = false;
     bool m_closing = false;
+    // Why the start-up's write failed, and the write it was: while no other write has been
+    // tried, closing loses nothing typed.
+    QString m_startUpFailure;
+    int m_startUpAttempt = -1;
 };
 
 } // namespace tavo

@@ -126,6 +126,7 @@ void Proposal::SalvarArquivo()
     // Cleared only when every file is written: a failure leaves it set.
     m_unwritten = true;
     m_writeOwed = false;
+    ++m_writeAttempts;
     if (WritesStopped())
         throw EFileError(m_writesStopped);
     for (const Target &t : targets) {

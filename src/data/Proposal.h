@@ -48,6 +48,8 @@ public:
     // copy that is removed once the file is rewritten. The first failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
+    // Writes begun, whether they succeeded or not.
+    int WriteAttempts() const { return m_writeAttempts; }
     // While held (WritesHeld), a post of a commercial item writes nothing: a caller
     // that changes many items writes the files once itself.
     bool WritesAreHeld() const { return m_writesHeld; }
@@ -92,6 +94,7 @@ private:
     QString m_folder;
     QSet<QString> m_failed;
     int m_writeCount = 0;
+    int m_writeAttempts = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;
     bool m_writeOwed = false;

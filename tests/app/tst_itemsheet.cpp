@@ -774,6 +774,50 @@ private slots:
         QCOMPARE(s.boxes.count(), 0);
     }
 
+    // Closing after the start-up's write failed, with nothing typed since, says that the files
+    // could not be written when the program opened, and why; a price typed after it (whose
+    // write fails too) is the last change, and closing asks about it.
+    void closingAfterAFailedStartUpWrite_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("a price typed") << true;
+    }
+    void closingAfterAFailedStartUpWrite()
+    {
+        QFETCH(bool, typed);
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        w.proposal()->writeFile = [](const RecordSet &, const QString &) { throw EFileError(QStringLiteral("disco cheio")); };
+        w.show();
+        QApplication::setActiveWindow(&w);
+        POLL_VERIFY(boxes.count() > 0);
+        QVERIFY(w.proposal()->HasUnwrittenChanges());
+        if (typed) {
+            Application::runHandler([&] {
+                RecordSet &c = *w.proposal()->QComercial;
+                c.MoveTo(1);
+                c.Edit();
+                c.FieldByName(QStringLiteral("VALORPROPOSTA"))->SetAsFloat(5);
+                c.Post();
+            });
+        }
+        boxes.clear();
+        boxes.answers.enqueue(true);
+        QVERIFY(w.close());
+        QCOMPARE(boxes.count(), 1);
+        if (typed) {
+            QVERIFY(boxes.last().text.startsWith(QStringLiteral("As últimas alterações não puderam ser gravadas")));
+        } else {
+            QCOMPARE(boxes.last().caption, QStringLiteral("Aviso"));
+            QCOMPARE(boxes.last().text, QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi "
+                                                       "aberto: disco cheio\n\nNada foi digitado desde então, e nada se perde "
+                                                       "ao fechar."));
+        }
+    }
+
     void closingAfterAFailedWriteMayLoseTheChangesWhenTheSupplierSaysSo()
     {
         Sheet s(fixture::Supplier());
