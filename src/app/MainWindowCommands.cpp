@@ -21,8 +21,6 @@ struct CommandRow {
     void (TFrm_Principal::*handler)(QObject *sender);
 };
 
-constexpr QKeyCombination kNoKeys{};
-
 // The menu's entries in this order.
 const CommandRow kCommands[] = {
     {"Gravar", Glyphs::floppy, "Gravar (Ctrl + G)", "Gravar1", "Gravar", Qt::CTRL | Qt::Key_G, &TFrm_Principal::GravarClick},
@@ -43,7 +41,8 @@ const CommandRow kCommands[] = {
      &TFrm_Principal::NextUnpricedClick},
     {nullptr, nullptr, nullptr, "CopyBrand1", "Copiar marca para os itens selecionados", Qt::CTRL | Qt::Key_M,
      &TFrm_Principal::CopyBrandClick},
-    {"spbImprimir", Glyphs::printer, "Gravar e Emitir", nullptr, nullptr, kNoKeys, &TFrm_Principal::spbImprimirClick},
+    {"spbImprimir", Glyphs::printer, "Gravar e Emitir", "Imprimir1", "Gravar e emitir", Qt::CTRL | Qt::SHIFT | Qt::Key_G,
+     &TFrm_Principal::spbImprimirClick},
 };
 
 } // namespace
@@ -70,7 +69,12 @@ QMenu *InstallMainWindowCommands(TFrm_Principal *window)
             a->setObjectName(QString::fromLatin1(row.action));
             a->setShortcut(QKeySequence(row.keys));
             a->setShortcutContext(Qt::WindowShortcut);
-            QObject::connect(a, &QAction::triggered, window, [a, run] { run(a); });
+            // A command whose button start-up hid (printing, for one) is not there for its keys either.
+            FlatButton *b = row.button ? window->findChild<FlatButton *>(QString::fromLatin1(row.button)) : nullptr;
+            QObject::connect(a, &QAction::triggered, window, [a, b, run] {
+                if (!b || (!b->isHidden() && b->isEnabled()))
+                    run(a);
+            });
             window->addAction(a);  // the combinations work wherever the focus is in the window
         }
     }

@@ -531,6 +531,22 @@ private slots:
         QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
     }
 
+    // The print command has keys of its own, so that the whole job needs no mouse.
+    void printingByTheKeyboard()
+    {
+        Sheet s(fixture::Supplier());
+        int previews = 0;
+        ReportPreview::setExecHook([&](ReportPreview &) {
+            ++previews;
+            return 0;
+        });
+        s.click(1, "tvVALORPROPOSTA");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        ReportPreview::setExecHook({});
+        QCOMPARE(previews, 1);
+        QCOMPARE(s.boxes.count(), 0);  // saved without the success message, as the button does
+    }
+
     void printingSavesPreviewsAndShowsEveryItemAgain()
     {
         Sheet s(fixture::Supplier());
