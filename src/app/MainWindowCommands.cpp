@@ -47,7 +47,8 @@ const CommandRow kCommands[] = {
     {nullptr, nullptr, nullptr, "Undo1", "Desfazer", Qt::CTRL | Qt::Key_Z, &TFrm_Principal::UndoClick},
     {nullptr, nullptr, nullptr, "Redo1", "Refazer", Qt::CTRL | Qt::Key_Y, &TFrm_Principal::RedoClick,
      Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
-    {"spbImprimir", Glyphs::printer, "Gravar e Emitir", nullptr, nullptr, kNoKeys, &TFrm_Principal::spbImprimirClick},
+    {"spbImprimir", Glyphs::printer, "Gravar e Emitir", "Imprimir1", "Gravar e emitir", Qt::CTRL | Qt::SHIFT | Qt::Key_G,
+     &TFrm_Principal::spbImprimirClick},
 };
 
 } // namespace
@@ -77,7 +78,12 @@ QMenu *InstallMainWindowCommands(TFrm_Principal *window)
                 keys << QKeySequence(row.otherKeys);
             a->setShortcuts(keys);
             a->setShortcutContext(Qt::WindowShortcut);
-            QObject::connect(a, &QAction::triggered, window, [a, run] { run(a); });
+            // A command whose button start-up hid (printing, for one) is not there for its keys either.
+            FlatButton *b = row.button ? window->findChild<FlatButton *>(QString::fromLatin1(row.button)) : nullptr;
+            QObject::connect(a, &QAction::triggered, window, [a, b, run] {
+                if (!b || (!b->isHidden() && b->isEnabled()))
+                    run(a);
+            });
             window->addAction(a);  // the combinations work wherever the focus is in the window
         }
     }

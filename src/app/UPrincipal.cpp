@@ -11,6 +11,7 @@
 #include "commercial/LotTotals.h"
 #include "commercial/MaximumValue.h"
 #include "commercial/ProposalCheckDialog.h"
+#include "commercial/ProposalRules.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "commercial/UndoCommand.h"
 #include "commercial/MaximumValueWarning.h"
@@ -30,6 +31,7 @@
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
 
+#include <QRadioButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -70,6 +72,7 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     DBEdit1->onKeyPress = [this](QChar &key) { DBEdit1KeyPress(key); };
     DBEdit2->onKeyPress = [this](QChar &key) { DBEdit2KeyPress(key); };
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
+    DBRadioGroup1->beforeChange = [this](int index) { return ConfirmTypeChange(index); };
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
     m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, findChild<QComboBox *>(QStringLiteral("ComboBox2")),
@@ -276,8 +279,15 @@ void TFrm_Principal::paintEvent(QPaintEvent *event)
 
 void TFrm_Principal::WriteOwedFiles()
 {
-    if (m_proposal->WriteOwed())
-        Application::runHandler([this] { m_proposal->SalvarArquivo(); });
+    if (!m_proposal->WriteOwed())
+        return;
+    try {
+        m_proposal->SalvarArquivo();
+    } catch (...) {
+        m_startUpFailure = FailureReason(std::current_exception());
+        m_startUpAttempt = m_proposal->WriteAttempts();
+        Application::showException(std::current_exception());
+    }
 }
 
 void TFrm_Principal::showEvent(QShowEvent *event)
@@ -371,6 +381,16 @@ bool TFrm_Principal::mayClose()
 
 bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
 {
+    if (m_startUpAttempt >= 0 && m_proposal->WriteAttempts() == m_startUpAttempt) {
+        // Only the start-up's write failed: nothing typed is lost, but the supplier should
+        // know that the files were not written, and why.
+        MessageBoxes::instance().notice(
+            this, QStringLiteral("Aviso"),
+            QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi aberto: %1\n\n"
+                           "Nada foi digitado desde então, e nada se perde ao fechar.")
+                .arg(m_startUpFailure));
+        return true;
+    }
     return MessageBoxes::instance().confirm(
         this, QStringLiteral("Confirmação"),
         QStringLiteral("As últimas alterações não puderam ser gravadas nos arquivos da proposta e serão perdidas se o programa "
@@ -415,6 +435,20 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
+        const bool inSheet = w && (w == Grid || Grid->isAncestorOf(w));
+        if (w && w->window() == this && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            // The sheet takes Tab for its cells: the tabs' keys are seen to here, for every control.
+            SwitchTab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (inSheet && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // In the sheet Enter goes down a column, as in a spreadsheet; leaving the sheet
+            // for the first control of the window would put arrows on the supplier type.
+            Grid->commitAndMoveDown();
+            return true;
+        }
         if (w && w->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c(13);
@@ -423,6 +457,44 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Principal::SwitchTab(bool forward)
+{
+    if (Grid->isEditing() && !Grid->acceptEditorValue())
+        return;
+    const int n = PageControl1->count();
+    int i = PageControl1->currentIndex();
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        if (PageControl1->isTabVisible(i))
+            break;
+    }
+    if (i == PageControl1->currentIndex())
+        return;
+    PageControl1->setCurrentIndex(i);
+    if (PageControl1->currentWidget() == TabGeral) {
+        Grid->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // The options' stop: the ticked one, or the first; the lot without options.
+    QWidget *target = ComboBox1;
+    const QList<QRadioButton *> options = m_technical->optionButtons();
+    for (QRadioButton *b : options)
+        if (b->focusPolicy() & Qt::TabFocus) {
+            target = b;
+            break;
+        }
+    target->setFocus(Qt::TabFocusReason);
+}
+
+bool TFrm_Principal::ConfirmTypeChange(int index)
+{
+    RecordSet &cab = *m_proposal->QCabecalho;
+    const QString number = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
+    const QString question = SupplierHeader::TypeChangeQuestion(DBRadioGroup1->value(), DBRadioGroup1->values().value(index),
+                                                                DBRadioGroup1->items().value(index), number);
+    return question.isEmpty() || MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), question);
 }
 
 void TFrm_Principal::FormKeyPress(QObject *, QChar &Key)
@@ -602,7 +674,12 @@ void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
                 m_technical->ZeroMarks();
         }, QStringLiteral("zerar a proposta"));
     } catch (const EReloadError &e) {
-        throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
+        // Nothing was cancelled: the zeroing failed, then the files could not be read back.
+        throw ETavoException(QStringLiteral("A proposta não foi zerada: ") + e.Failure() + QChar(13)
+                             + QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ") + e.Message()
+                             + QChar(13)
+                             + QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
+                                              "gravado até que o programa seja aberto novamente."));
     } catch (...) {
         const QString motivo = FailureReason(std::current_exception());
         m_technical->MarksSaved();
@@ -683,7 +760,7 @@ void TFrm_Principal::printCommercial()
     FTotalLote = 0;
     vLote = c.FieldByName(QStringLiteral("LOTE"))->AsInteger();
     if (ckImpItemComCotacao->isChecked()) {
-        c.SetFilter(QStringLiteral("VALORPROPOSTA > 0"));
+        c.SetFilter(PricedFilter());
         c.SetFiltered(true);
     }
     auto clearFilter = [&c] {

@@ -136,6 +136,10 @@ private:
     // The technical file of another procurement: the window goes on without it.
     void leaveTechnicalFileOut();
     void goToTechnicalItem(const TechnicalLine &line);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous tab shown, the focus on its page.
+    void SwitchTab(bool forward);
+    // Asked before the supplier type changes; false keeps it.
+    bool ConfirmTypeChange(int index);
 
     Proposal *m_proposal;
     DataSource *dsTecnica;
@@ -157,6 +161,10 @@ private:
     bool m_painted = false;
     bool m_closing = false;
     bool m_closesAtStart = false;
+    // Why the start-up's write failed, and the write it was: while no other write has been
+    // tried, closing loses nothing typed.
+    QString m_startUpFailure;
+    int m_startUpAttempt = -1;
 };
 
 } // namespace tavo

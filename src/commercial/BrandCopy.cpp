@@ -15,6 +15,15 @@ BrandCopy::BrandCopy(Proposal &proposal, DBGrid *grid) : m_proposal(proposal), m
     m_grid->setOptions(m_grid->options() | DBGrid::RowSelection);
 }
 
+QString BrandCopy::ReplaceQuestion(int others, int targets, const QString &brand)
+{
+    const QString who = targets == 1   ? QStringLiteral("O item selecionado")
+                        : others == targets ? QStringLiteral("Os %1 itens selecionados").arg(targets)
+                                            : QStringLiteral("%1 dos %2 itens selecionados").arg(others).arg(targets);
+    return others == 1 ? QStringLiteral("%1 já tem outra Marca/Especificação. Deseja substituí-la por \"%2\"?").arg(who, brand)
+                       : QStringLiteral("%1 já têm outra Marca/Especificação. Deseja substituí-las por \"%2\"?").arg(who, brand);
+}
+
 void BrandCopy::CopyBrand()
 {
     RecordSet &com = *m_proposal.QComercial;
@@ -47,11 +56,7 @@ void BrandCopy::CopyBrand()
     }
     if (others > 0
         && !boxes.confirm(window, QStringLiteral("Confirmação"),
-                          QStringLiteral("%1 dos %2 itens selecionados já têm outra Marca/Especificação. Deseja substituí-la "
-                                         "por \"%3\"?")
-                              .arg(others)
-                              .arg(targets.size())
-                              .arg(brand)))
+                          ReplaceQuestion(others, int(targets.size()), brand)))
         return;
 
     DBGridModel *model = m_grid->gridModel();

@@ -14,6 +14,9 @@ public:
 
     void CopyBrand();
 
+    // The question before `others` of the `targets` items lose a brand of their own.
+    static QString ReplaceQuestion(int others, int targets, const QString &brand);
+
 private:
     Proposal &m_proposal;
     DBGrid *m_grid;

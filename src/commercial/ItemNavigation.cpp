@@ -1,4 +1,5 @@
 #include "ItemNavigation.h"
+#include "ProposalRules.h"
 
 #include "platform/DBGrid.h"
 #include "platform/DBGridModel.h"
@@ -32,7 +33,7 @@ int ItemNavigation::NextUnpricedRow(const RecordSet &comercial, int from)
     const int price = comercial.FieldByName(QStringLiteral("VALORPROPOSTA"))->Index();
     for (int i = 1; i <= n; ++i) {
         const int r = ((from < 0 ? -1 : from) + i) % n;
-        if (comercial.ValueAt(r, price).toDouble() <= 0)
+        if (Unpriced(comercial.ValueAt(r, price)))
             return r;
     }
     return -1;

@@ -1,4 +1,5 @@
 #include "LotTotals.h"
+#include "ProposalRules.h"
 
 #include "data/FieldFormat.h"
 #include "platform/DBGrid.h"
@@ -62,7 +63,7 @@ void LotTotals::rebuild()
     for (int r = 0; r < n; ++r) {
         const int lote = m_com.ValueAt(r, m_lote).toInt();
         const double total = m_com.ValueAt(r, m_total).toDouble();
-        const bool priced = m_com.ValueAt(r, m_price).toDouble() > 0;
+        const bool priced = !Unpriced(m_com.ValueAt(r, m_price));
         m_lotOfRow[r] = lote;
         m_totalOfRow[r] = total;
         m_pricedRow[r] = priced;
@@ -89,7 +90,7 @@ void LotTotals::rowChanged(int row)
         return;
     }
     const double total = m_com.ValueAt(row, m_total).toDouble();
-    const bool priced = m_com.ValueAt(row, m_price).toDouble() > 0;
+    const bool priced = !Unpriced(m_com.ValueAt(row, m_price));
     Tally &t = m_lots[lote];
     if (total != m_totalOfRow[row]) {
         t.add(-m_totalOfRow[row]);

@@ -1,4 +1,5 @@
 #include "ProposalCheck.h"
+#include "ProposalRules.h"
 
 #include "MaximumValue.h"
 #include "SaveCommand.h"
@@ -10,15 +11,6 @@
 namespace tavo {
 
 namespace {
-
-bool validNumber(bool cpf, const QString &number)
-{
-    try {
-        return cpf ? ValidaCPF(number) : ValidaCNPJ(number);
-    } catch (...) {
-        return false;  // a character the check cannot read: as invalid as a wrong digit
-    }
-}
 
 void checkHeader(const RecordSet &cab, QList<ProposalProblem> &out)
 {
@@ -36,15 +28,17 @@ void checkHeader(const RecordSet &cab, QList<ProposalProblem> &out)
     auto value = [&cab](const char *f) { return cab.ValueAt(0, cab.FieldByName(QString::fromLatin1(f))).toString(); };
     const QString tipo = value("TIPOPESSOA");
     const QString numero = RetiraMascara(value("CNPJ_CPF"));
-    if (tipo != QLatin1String("F") && tipo != QLatin1String("J"))
+    // A character the check cannot read: as invalid as a wrong digit.
+    const QList<HeaderFault> faults = HeaderFaults(tipo, numero, value("NOME_FORNECEDOR"), true);
+    if (faults.contains(HeaderFault::NoType))
         add("TIPOPESSOA", QStringLiteral("Tipo do Fornecedor não informado"));
-    if (TrimControls(numero).size() < 8)
+    if (faults.contains(HeaderFault::NoNumber))
         add("CNPJ_CPF", QStringLiteral("CNPJ ou CPF não informado"));
-    else if (tipo == QLatin1String("F") && !validNumber(true, numero))
+    else if (faults.contains(HeaderFault::InvalidCpf))
         add("CNPJ_CPF", QStringLiteral("CPF inválido"));
-    else if (tipo == QLatin1String("J") && !validNumber(false, numero))
+    else if (faults.contains(HeaderFault::InvalidCnpj))
         add("CNPJ_CPF", QStringLiteral("CNPJ inválido"));
-    if (TrimControls(value("NOME_FORNECEDOR")).isEmpty())
+    if (faults.contains(HeaderFault::NoName))
         add("NOME_FORNECEDOR", QStringLiteral("Nome ou Razão Social não informado"));
 }
 
@@ -104,11 +98,11 @@ ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabSh
         for (int r = 0; r < n; ++r) {
             auto &t = lotes[com.ValueAt(r, cLote).toInt()];
             ++t.first;
-            t.second += com.ValueAt(r, cPreco).toDouble() <= 0 ? 1 : 0;
+            t.second += Unpriced(com.ValueAt(r, cPreco)) ? 1 : 0;
         }
     auto incompleto = [&lotes](int lote) {
         const auto t = lotes.value(lote);
-        return t.first > 1 && t.first != t.second && t.second > 0;
+        return LotIncomplete(t.first, t.second);
     };
 
     for (int r = 0; r < n; ++r) {
@@ -124,7 +118,7 @@ ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabSh
             p.text = text;
             result.problems << p;
         };
-        if (porLote && preco.toDouble() <= 0 && incompleto(p.lote))
+        if (porLote && Unpriced(preco) && incompleto(p.lote))
             add(ProblemKind::LotUnpriced, "VALORPROPOSTA", QStringLiteral("Sem Valor Unitário, num lote com outros itens com valor"));
         if (marcaObrigatoria && TrimControls(com.ValueAt(r, cMarca).toString()).isEmpty())
             add(ProblemKind::NoBrand, "OBSPROPOSTA", QStringLiteral("Sem Marca/Especificação"));

@@ -1,4 +1,5 @@
 #include "SaveCommand.h"
+#include "ProposalRules.h"
 
 #include "MaximumValue.h"
 
@@ -67,27 +68,32 @@ void SaveCommand::ValidaGravacao()
         emit cab.UpdateRecord();
     const QString tipo = cab.Active() ? cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString() : QString();
     const QString numero = cab.Active() ? cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString() : QString();
-    if (tipo == QLatin1String("F") && !ValidaCPF(numero)) {
+    // The number as kept, before the post; the rest as the screen shows it, after.
+    const QList<HeaderFault> before = HeaderFaults(tipo, numero, QString(), false);
+    if (before.contains(HeaderFault::InvalidCpf)) {
         boxes.warning(m_screen.window(), QStringLiteral("CPF inválido! Verifique antes de gravar"));
         Abort();
     }
-    if (tipo == QLatin1String("J") && !ValidaCNPJ(numero)) {
+    if (before.contains(HeaderFault::InvalidCnpj)) {
         boxes.warning(m_screen.window(), QStringLiteral("CNPJ inválido! Verifique antes de gravar"));
         Abort();
     }
     if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert)
         cab.Post();
-    if (m_screen.supplierTypeIndex() == -1) {
+    const int chosen = m_screen.supplierTypeIndex();
+    const QString shownType = chosen == 0 ? QStringLiteral("F") : chosen == 1 ? QStringLiteral("J") : QString();
+    const QList<HeaderFault> after = HeaderFaults(shownType, m_screen.numberAsStored(), m_screen.nameText(), true);
+    if (after.contains(HeaderFault::NoType)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Tipo do Fornecedor !"));
         m_screen.focusSupplierType();
         Abort();
     }
-    if (TrimControls(m_screen.numberAsStored()).size() < 8) {
+    if (after.contains(HeaderFault::NoNumber)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o CNPJ ou CPF !"));
         m_screen.focusNumber();
         Abort();
     }
-    if (TrimControls(m_screen.nameText()).isEmpty()) {
+    if (after.contains(HeaderFault::NoName)) {
         boxes.notice(m_screen.window(), kAviso, QStringLiteral("Informe o Nome ou Razão Social !"));
         m_screen.focusName();
         Abort();
@@ -141,7 +147,7 @@ void SaveCommand::ValidaLotes()
     Field *invalido = aux.FieldByName(QStringLiteral("QTDE_INVALIDO"));
     com.First();
     for (int r = 0; r < com.RecordCount(); ++r) {
-        const bool semValor = com.FloatAt(r, valor) <= 0;
+        const bool semValor = Unpriced(com.ValueAt(r, valor));
         const int numero = com.ValueAt(r, lote).toInt();
         if (aux.Locate(QStringLiteral("LOTE"), numero)) {
             aux.Edit();
@@ -160,7 +166,7 @@ void SaveCommand::ValidaLotes()
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const int q = qtde->AsInteger(), inv = invalido->AsInteger();
-        if (q > 1 && q != inv && inv > 0)
+        if (LotIncomplete(q, inv))
             incompletos << auxLote->AsInteger();
     }
     if (!incompletos.isEmpty()) {
@@ -168,7 +174,7 @@ void SaveCommand::ValidaLotes()
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
             if (com.ValueAt(row, lote).toInt() == incompletos.first()
-                && com.ValueAt(row, valor).toDouble() <= 0) {
+                && Unpriced(com.ValueAt(row, valor))) {
                 com.MoveTo(row);
                 break;
             }

@@ -86,7 +86,9 @@ bool SpreadsheetCommands::ImportSheet()
     }
     QApplication::restoreOverrideCursor();
     MessageBoxes::instance().information(m_window, QStringLiteral("Informação"),
-                                         QStringLiteral("%1 itens alterados e gravados.").arg(plan.changes.size()));
+                                         plan.changes.size() == 1
+                                             ? QStringLiteral("1 item alterado e gravado.")
+                                             : QStringLiteral("%1 itens alterados e gravados.").arg(plan.changes.size()));
     return true;
 }
 

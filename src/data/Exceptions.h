@@ -41,10 +41,16 @@ public:
 // ReadOnlyDisk: the whole disk or mount (a locked pen drive), which no file attribute mends.
 enum class FileProblem { Other, InUse, ReadOnly, DiskFull, NoPermission, ReadOnlyDisk };
 
-// Loading the files again, after a change of many items failed, failed too.
+// Loading the files again, after a change of many items failed, failed too. The message
+// is the reload's; `Failure()` is what failed first.
 class EReloadError : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    EReloadError(QString message, QString failure = QString())
+        : EDatabaseError(std::move(message)), m_failure(std::move(failure)) {}
+    const QString &Failure() const { return m_failure; }
+
+private:
+    QString m_failure;
 };
 
 // A file that cannot be read, written, copied or replaced.

@@ -131,6 +131,9 @@ void Proposal::SalvarArquivo()
     // Cleared only when every file is written: a failure leaves it set.
     m_unwritten = true;
     m_writeOwed = false;
+    ++m_writeAttempts;
+    if (WritesStopped())
+        throw EFileError(m_writesStopped);
     for (const Target &t : targets) {
         if (!Holds(t.name) || m_failed.contains(t.name) || m_setAside.contains(t.name))
             continue;
@@ -167,11 +170,22 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change, const QS
             m_history->Discard();
             if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
                 com.Cancel();
+            QString failure;
+            try {
+                throw;
+            } catch (const Exception &e) {
+                failure = e.Message();
+            } catch (const std::exception &e) {
+                failure = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+            }
             try {
                 // The files are as they were before the change: so is every earlier step.
                 reload();
             } catch (const Exception &e) {
-                throw EReloadError(e.Message());
+                StopWrites(QStringLiteral("Nada foi gravado: os itens na tela não são o que está gravado nos arquivos da "
+                                          "proposta. Feche o programa e abra-o novamente."));
+                throw EReloadError(e.Message(), failure);
             }
             throw;
         }

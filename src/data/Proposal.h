@@ -59,6 +59,8 @@ public:
     // failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
+    // Writes begun, whether they succeeded or not.
+    int WriteAttempts() const { return m_writeAttempts; }
     // While held (WritesHeld), a post of a commercial item writes nothing: a caller
     // that changes many items writes the files once itself.
     bool WritesAreHeld() const { return m_writesHeld; }
@@ -74,6 +76,10 @@ public:
                              const QString &stepName = QStringLiteral("alteração de itens"));
     // The last write failed: the files do not hold every stored change.
     bool HasUnwrittenChanges() const { return m_unwritten; }
+    // The record sets no longer hold what the files hold and cannot be loaded again:
+    // every later write fails with `why` rather than write that onto the files.
+    void StopWrites(const QString &why) { m_writesStopped = why; }
+    bool WritesStopped() const { return !m_writesStopped.isEmpty(); }
 
     // The stored changes of the session: commercial items and technical marks, watched as
     // the history's sets of these numbers.
@@ -118,9 +124,11 @@ private:
     QSet<QString> m_held;  // loaded or written
     QSet<QString> m_setAside;
     int m_writeCount = 0;
+    int m_writeAttempts = 0;
     bool m_unwritten = false;
     bool m_writesHeld = false;
     bool m_writeOwed = false;
+    QString m_writesStopped;
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;

@@ -114,6 +114,16 @@ SupplierHeader::NumberCheck SupplierHeader::CheckNumber(const QString &tipo, con
     return ValidaCPF(numero) ? NumberCheck::Valid : NumberCheck::InvalidCpf;
 }
 
+QString SupplierHeader::TypeChangeQuestion(const QString &from, const QString &to, const QString &toCaption,
+                                           const QString &number)
+{
+    if (from.isEmpty() || from == to || !NumberPasses(from, number))
+        return {};
+    return QStringLiteral("O %1 %2 já foi informado. Deseja mudar o Tipo Fornecedor para \"%3\"? O número passará a ser "
+                          "conferido como %4.")
+        .arg(NumberCaption(from), FormataCNPJ_CPF(from, number), toCaption, NumberCaption(to));
+}
+
 QString SupplierHeader::field(const char *name) const
 {
     return m_proposal.QCabecalho->FieldByName(QString::fromLatin1(name))->AsString();

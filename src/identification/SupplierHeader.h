@@ -40,6 +40,11 @@ public:
     // type (none chosen included, the window's "J") by CNPJ. A bad character in a
     // weighted place raises the conversion error.
     static NumberCheck CheckNumber(const QString &tipo, const QString &numero);
+    // The question before the supplier type changes from `from` to `to` while the number
+    // typed passes as `from`'s: it would be checked as the other kind from then on. Empty
+    // when there is nothing to lose (no number, or one that does not pass anyway).
+    static QString TypeChangeQuestion(const QString &from, const QString &to, const QString &toCaption,
+                                      const QString &number);
 
     // --- the rules behind the header's controls (the window only applies them)
 

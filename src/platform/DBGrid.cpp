@@ -24,7 +24,11 @@ public:
 
     void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        QItemSelectionModel::setCurrentIndex(m_grid->focusTarget(index), command);
+        const QModelIndex target = m_grid->focusTarget(index);
+        // Leaving a cell whose typing would be refused is refused, however it is left.
+        if (target != currentIndex() && !m_grid->m_syncing && m_grid->isEditing() && !m_grid->acceptEditorValue())
+            return;
+        QItemSelectionModel::setCurrentIndex(target, command);
     }
 
     using QItemSelectionModel::select;
@@ -472,6 +476,38 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
     QTableView::closeEditor(editor, hint);
 }
 
+bool DBGrid::acceptEditorValue()
+{
+    if (state() != EditingState)
+        return true;
+    const QModelIndex cur = currentIndex();
+    QWidget *editor = indexWidget(cur);
+    const DBGridColumn *c = m_model->column(cur.column());
+    QVariant value;
+    if (!editor || !c || !c->valueCheck() || !m_delegate->editedValue(editor, &value))
+        return true;
+    if (Application::runHandler([&] { c->valueCheck()(value); }))
+        return true;
+    editor->setFocus();
+    return false;
+}
+
+void DBGrid::commitAndMoveDown()
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !acceptEditorValue())
+        return;
+    if (cur.row() + 1 < m_model->rowCount()) {
+        setCurrentIndex(m_model->index(cur.row() + 1, cur.column()));  // the move stores the open cell
+        scrollTo(currentIndex());
+    } else if (QWidget *editor = isEditing() ? indexWidget(cur) : nullptr) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (!isEditing())
+        setFocus();
+}
+
 void DBGrid::writePendingEditor()
 {
     // The set posts the current record on its own (a command, a move): what is
@@ -534,6 +570,15 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
     clickGuard(event);
     if (m_dropClick)
         return;
+    if (isEditing()) {
+        // A click on another cell leaves the open one: not with a refused typing.
+        const QModelIndex at = focusTarget(indexAt(event->position().toPoint()));
+        if (at.isValid() && at != currentIndex() && !acceptEditorValue()) {
+            m_dropClick = true;
+            event->accept();
+            return;
+        }
+    }
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     // Shift and Ctrl choose rows; they do not open the cell.
@@ -541,6 +586,9 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
     if ((m_options & ImmediateEditor) && !choosing && event->button() == Qt::LeftButton && index.isValid()
         && currentIndex() == index && state() != EditingState && (index.flags() & Qt::ItemIsEditable))
         edit(index);
+    // A click beside the cells leaves the open editor as it was, with the focus.
+    if (QWidget *editor = isEditing() ? indexWidget(currentIndex()) : nullptr; editor && !editor->hasFocus())
+        editor->setFocus();
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -73,6 +73,12 @@ public:
 
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Whether the value typed in the open editor passes its column's check. A refused
+    // one has shown the check's message; the editor keeps the typing and the focus.
+    bool acceptEditorValue();
+    // Enter as a spreadsheet takes it: the open cell stored, then the same column of the
+    // next row; at the last row the current cell stays. A refused value keeps its cell.
+    void commitAndMoveDown();
 
     // Row heights measured since the set was last shown whole (for benchmarks).
     int measuredRows() const { return m_measured; }

@@ -1,5 +1,7 @@
 #include "DBGridDelegate.h"
 
+#include "DBGrid.h"
+
 #include "DBGridModel.h"
 #include "data/FieldFormat.h"
 
@@ -243,9 +245,6 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    // A currency text that cannot be read as a number would be dropped without a word
-    // when the cell is left (and Tab would do nothing): it goes to the field instead,
-    // whose check refuses it with its message and keeps the editor open.
     auto *edit = qobject_cast<QLineEdit *>(object);
     if (edit && event->type() == QEvent::ShortcutOverride && !keysLeftWhenUntouched.isEmpty()) {
         QVariant typed;
@@ -255,24 +254,38 @@ bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
             return true;  // not taken by the editor: the shortcut goes on to the window
         }
     }
-    if (edit && DBGridEditor(edit->property(kKind).toInt()) == DBGridEditor::Currency) {
+    auto *grid = qobject_cast<DBGrid *>(parent());
+    if (edit && grid && DBGridEditor(edit->property(kKind).toInt()) == DBGridEditor::Currency) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !grid->acceptEditorValue())
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            QWidget *now = QApplication::focusWidget();
+            if (now == edit || edit->isAncestorOf(now))
+                return QStyledItemDelegate::eventFilter(object, event);
+            // A box, another window or the sheet itself (whose move checks the typing)
+            // takes the focus: the editor stays open with what is typed.
+            if (!now || now->window() != edit->window() || now == grid || grid->isAncestorOf(now))
+                return true;
+            // Another control of the window: a refused typing keeps its cell, with its
+            // message; an accepted one is stored even where the validator would drop it.
+            if (grid->acceptEditorValue()) {
+                emit commitData(edit);
+                emit closeEditor(edit, NoHint);
+            }
+            return true;
+        }
+        // A currency text that cannot be read as a number would be dropped without a word
+        // on Tab: it goes to the field instead, whose check refuses it with its message.
         const auto *validator = qobject_cast<const CurrencyValidator *>(edit->validator());
         const bool unreadable = validator && !edit->text().trimmed().isEmpty() && !validator->readsAsTyped(edit->text());
-        if (unreadable) {
-            if (event->type() == QEvent::KeyPress) {
-                const int key = static_cast<QKeyEvent *>(event)->key();
-                if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                    emit commitData(edit);
-                    emit closeEditor(edit, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
-                    return true;
-                }
-            } else if (event->type() == QEvent::FocusOut) {
-                QWidget *now = QApplication::focusWidget();
-                if (now != edit && !edit->isAncestorOf(now)) {
-                    emit commitData(edit);
-                    emit closeEditor(edit, NoHint);
-                    return true;
-                }
+        if (unreadable && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                emit commitData(edit);
+                emit closeEditor(edit, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+                return true;
             }
         }
     }

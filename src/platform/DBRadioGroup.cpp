@@ -143,6 +143,10 @@ void DBRadioGroup::clicked(int index)
 {
     if (index == m_index)
         return;
+    if (beforeChange && !beforeChange(index)) {
+        showIndex(m_index);
+        return;
+    }
     if (!m_link->edit()) {
         showIndex(m_index);
         return;

@@ -45,6 +45,8 @@ public:
 
     // Runs when the focus leaves the group, after the field was written.
     std::function<void()> onExit;
+    // Asked before a click or a key changes the chosen item; false keeps it.
+    std::function<bool(int index)> beforeChange;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -11,9 +11,12 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QSet>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace tavo {
 
@@ -291,6 +294,11 @@ void TechnicalOptions::MostraResposta()
         b->installEventFilter(this);
     }
     arrangeOptions();
+    // The options are one stop of Tab and Shift+Tab, the arrows move among them: the
+    // ticked one takes the stop (the buttons see to that once one is ticked), or the first.
+    if (std::none_of(m_buttons.cbegin(), m_buttons.cend(), [](QRadioButton *b) { return b->isChecked(); }))
+        for (int i = 1; i < m_buttons.size(); ++i)
+            m_buttons[i]->setFocusPolicy(Qt::FocusPolicy(m_buttons[i]->focusPolicy() & ~Qt::TabFocus));
     // On the tab the options come first, then the four selectors.
     QWidget *previous = m_groupBox;
     for (QRadioButton *b : std::as_const(m_buttons)) {
@@ -361,9 +369,13 @@ bool TechnicalOptions::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && m_scroll && m_scroll->isVisible()
         && m_scroll->widget()->isAncestorOf(static_cast<QWidget *>(watched)))
         m_scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, kStep / 2);
-    if (event->type() == QEvent::MouseButtonDblClick && isOptionButton(watched) && m_buttons.size() == 1
+    // The confirming double-click ticks what it writes, whatever the first click did; Space
+    // is the keyboard's way to do the same.
+    const bool confirms = event->type() == QEvent::MouseButtonDblClick
+                          || (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+                              && !static_cast<QKeyEvent *>(event)->isAutoRepeat());
+    if (confirms && isOptionButton(watched) && m_buttons.size() == 1
         && m_buttons.contains(static_cast<QRadioButton *>(watched))) {
-        // The confirming double-click ticks what it writes, whatever the first click did.
         static_cast<QRadioButton *>(watched)->setChecked(true);
         Application::runHandler([this, watched] { GravaResposta(watched); });
     }

@@ -2,6 +2,7 @@
 // other selected items, each stored as a typed brand, the files written once.
 #include "LargeLotWindow.h"
 #include "WidgetTestMain.h"
+#include "commercial/BrandCopy.h"
 
 #include "data/Exceptions.h"
 
@@ -89,10 +90,33 @@ private slots:
         QCOMPARE(s.boxes.count(), 1);
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
         QCOMPARE(s.boxes.last().text,
-                 QStringLiteral("2 dos 3 itens selecionados já têm outra Marca/Especificação. Deseja substituí-la por \"Acme\"?"));
+                 QStringLiteral("2 dos 3 itens selecionados já têm outra Marca/Especificação. Deseja substituí-las por \"Acme\"?"));
         QCOMPARE(brands(s), after);
         QCOMPARE(s.writes(), writes + (answer ? 1 : 0));
         QCOMPARE(storedBrands(s), after);
+    }
+
+    // The question agrees with how many items it is about.
+    void theQuestionAgreesInNumber_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addColumn<int>("targets");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("one of three") << 1 << 3
+            << "1 dos 3 itens selecionados já tem outra Marca/Especificação. Deseja substituí-la por \"Acme\"?";
+        QTest::newRow("two of three") << 2 << 3
+            << "2 dos 3 itens selecionados já têm outra Marca/Especificação. Deseja substituí-las por \"Acme\"?";
+        QTest::newRow("the only one") << 1 << 1
+            << "O item selecionado já tem outra Marca/Especificação. Deseja substituí-la por \"Acme\"?";
+        QTest::newRow("all three") << 3 << 3
+            << "Os 3 itens selecionados já têm outra Marca/Especificação. Deseja substituí-las por \"Acme\"?";
+    }
+    void theQuestionAgreesInNumber()
+    {
+        QFETCH(int, others);
+        QFETCH(int, targets);
+        QFETCH(QString, question);
+        QCOMPARE(BrandCopy::ReplaceQuestion(others, targets, QStringLiteral("Acme")), question);
     }
 
     void refusesWithoutASelectionOrABrand_data()

@@ -19,8 +19,11 @@
 #include "Poll.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -166,6 +169,218 @@ private slots:
         QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 12.5);
         // Tab went on to the brand of the same item.
         QCOMPARE(s.grid()->currentIndex().column(), s.col("tvOBSPROPOSTA"));
+    }
+
+    // However the supplier leaves a refused price, the "Aviso" comes and the typing stays
+    // in its cell, on the same item, with nothing stored.
+    void aRefusedPriceKeepsItsCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
+        for (const char *typed : {"-5", "1.23.456"})
+            for (const char *leave : {"Enter", "Tab", "Shift+Tab", "Down", "Up", "PageDown", "click on another item",
+                                      "click on a header box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(typed), QLatin1String(leave))))
+                    << QString::fromLatin1(typed) << QString::fromLatin1(leave);
+    }
+    void aRefusedPriceKeepsItsCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        Sheet s(fixture::Supplier());
+        const QByteArray before = fixture::ReadAll(s.folder.path(files::Comercial));
+        s.click(2, "tvVALORPROPOSTA");
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, typed);
+        if (leave == QLatin1String("Enter"))
+            QTest::keyClick(ed, Qt::Key_Return);
+        else if (leave == QLatin1String("Tab"))
+            QTest::keyClick(ed, Qt::Key_Tab);
+        else if (leave == QLatin1String("Shift+Tab"))
+            QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (leave == QLatin1String("Down"))
+            QTest::keyClick(ed, Qt::Key_Down);
+        else if (leave == QLatin1String("Up"))
+            QTest::keyClick(ed, Qt::Key_Up);
+        else if (leave == QLatin1String("PageDown"))
+            QTest::keyClick(ed, Qt::Key_PageDown);
+        else if (leave == QLatin1String("click on another item"))
+            s.click(4, "tvOBSPROPOSTA");
+        else
+            QTest::mouseClick(s.w->DBEdit4, Qt::LeftButton);
+        QCOMPARE(s.boxes.count(), 1);
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Aviso"));
+        QVERIFY(s.boxes.last().text.startsWith(QStringLiteral("Valor Unitário inválido")));
+        QCOMPARE(s.grid()->currentIndex().row(), 2);
+        QCOMPARE(s.grid()->currentIndex().column(), s.col("tvVALORPROPOSTA"));
+        QVERIFY(s.grid()->isEditing());
+        QCOMPARE(s.editor(), ed);
+        QCOMPARE(ed->text(), typed);
+        QCOMPARE(s.value(2, "VALORPROPOSTA"), 30.0);
+        QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), before);
+    }
+
+    // Enter in the sheet stores the cell and goes down its column, staying in the sheet; at
+    // the last item it stays there. The next arrow moves in the sheet, never the supplier type.
+    void enterInTheSheetGoesDownItsColumn_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("typing");  // a value typed in the open cell, or Enter on a closed one
+        QTest::newRow("a price, then the next item") << 1 << "tvVALORPROPOSTA" << true;
+        QTest::newRow("a brand, then the next item") << 1 << "tvOBSPROPOSTA" << true;
+        QTest::newRow("a price at the last item") << 4 << "tvVALORPROPOSTA" << true;
+        QTest::newRow("no cell open") << 2 << "tvVALORPROPOSTA" << false;
+    }
+    void enterInTheSheetGoesDownItsColumn()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        QFETCH(bool, typing);
+        Sheet s(fixture::Supplier());
+        const QByteArray name = column.toLatin1();
+        const bool price = column == QLatin1String("tvVALORPROPOSTA");
+        s.click(row, name.constData());
+        QLineEdit *ed = s.editor();
+        QVERIFY(ed);
+        if (typing) {
+            ed->selectAll();
+            QTest::keyClicks(ed, price ? QStringLiteral("21,5") : QStringLiteral("Nova"));
+        } else {
+            QTest::keyClick(ed, Qt::Key_Escape);
+            QVERIFY(!s.grid()->isEditing());
+        }
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at, Qt::Key_Return);
+        const int next = std::min(row + 1, 4);
+        QCOMPARE(s.grid()->currentIndex().row(), next);
+        QCOMPARE(s.grid()->currentIndex().column(), s.col(name.constData()));
+        QVERIFY(s.grid()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.grid());
+        if (typing) {
+            const char *field = price ? "VALORPROPOSTA" : "OBSPROPOSTA";
+            QCOMPARE(s.stored(row, field), price ? QVariant(21.5) : QVariant(QStringLiteral("Nova")));
+        }
+        QCOMPARE(s.boxes.count(), 0);
+        // The arrow a supplier presses next stays in the sheet.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(s.w->DBRadioGroup1->value(), QStringLiteral("J"));
+        QCOMPARE(s.grid()->currentIndex().row(), std::min(next + 1, 4));
+    }
+
+    // A typed number that passes as the chosen supplier type keeps that type against a stray
+    // key: a change asks first. Without a number the type changes without a word.
+    void changingTheSupplierTypeOfAValidNumberAsks_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("a valid CNPJ, Não") << "11222333000181" << false << 1 << "J";
+        QTest::newRow("a valid CNPJ, Sim") << "11222333000181" << true << 1 << "F";
+        QTest::newRow("no number") << "" << false << 0 << "F";
+    }
+    void changingTheSupplierTypeOfAValidNumberAsks()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, type);
+        Sheet s(fixture::Supplier(QStringLiteral("J"), QString()));
+        if (!number.isEmpty()) {
+            s.w->DBEdit1->setFocus();
+            QTest::keyClicks(s.w->DBEdit1, number);
+            QTest::keyClick(s.w->DBEdit1, Qt::Key_Tab);
+        }
+        s.boxes.clear();
+        s.boxes.answers.enqueue(answer);
+        QRadioButton *chosen = s.w->DBRadioGroup1->button(1);
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Left);
+        QCOMPARE(s.boxes.count(), questions);
+        if (questions) {
+            QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
+            QCOMPARE(s.boxes.last().text, QStringLiteral("O CNPJ 11.222.333/0001-81 já foi informado. Deseja mudar o Tipo "
+                                                         "Fornecedor para \"Fisico\"? O número passará a ser conferido como CPF."));
+        }
+        QCOMPARE(s.w->DBRadioGroup1->value(), type);
+    }
+
+    // A zeroing whose write fails and whose files then cannot be read back says so, with
+    // both causes, and nothing more is written: the sheet is not what the files hold.
+    void aZeroingThatCannotBeUndoneStopsTheWrites()
+    {
+        Sheet s(fixture::Supplier());
+        Proposal *p = s.w->proposal();
+        p->writeFile = [](const RecordSet &, const QString &path) {
+            QFile f(path);  // the write got half-way: what is left cannot be read back
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write("<DATAPACKET");
+            throw EFileError(QStringLiteral("disco cheio"));
+        };
+        s.boxes.answers.enqueue(true);
+        QTest::mouseClick(s.w->Apagar, Qt::LeftButton);
+        QCOMPARE(s.boxes.count(), 2);
+        const QString text = s.boxes.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("A proposta não foi zerada: disco cheio")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ")));
+        QVERIFY(text.endsWith(QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
+                                             "gravado até que o programa seja aberto novamente.")));
+        QVERIFY(!text.contains(QStringLiteral("cancelar")));
+        // Nothing more reaches the files, and the save says why.
+        p->writeFile = [](const RecordSet &set, const QString &path) { set.SaveToFile(path); };
+        const int writes = s.writes();
+        s.boxes.clear();
+        Application::runHandler([&] { s.w->GravarClick(); });
+        QCOMPARE(s.writes(), writes);
+        QVERIFY(s.boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("Nada foi gravado: os itens na tela não são o que está gravado")));
+        QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab change tabs from wherever the focus is, the sheet included.
+    void theTabsKeysWorkFromTheSheet()
+    {
+        Sheet s(fixture::Supplier(), true);
+        s.click(1, "tvVALORPROPOSTA");
+        QVERIFY(s.grid()->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->tabTecnica);
+        QVERIFY(s.w->tabTecnica->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabGeral);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.grid()));
+    }
+
+    // In the window the options pane is reached by Tab and Shift+Tab while none is
+    // ticked, and Space ticks the focused option.
+    void theOptionsAreReachedByTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab from the tabs") << false;
+        QTest::newRow("Shift+Tab from the lot") << true;
+    }
+    void theOptionsAreReachedByTheKeyboard()
+    {
+        QFETCH(bool, backwards);
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        folder.tecnica({fixture::Option(1, 1, 1, 1, 1), fixture::Option(1, 1, 1, 1, 2)});
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        QVERIFY(poll::started(w) && poll::active(&w));
+        w.PageControl1->setCurrentWidget(w.tabTecnica);
+        QWidget *from = backwards ? static_cast<QWidget *>(w.ComboBox1) : w.PageControl1->tabBar();
+        from->setFocus();
+        QTest::keyClick(from, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        const QList<QRadioButton *> options = w.technical()->optionButtons();
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), options.first());
+        QTest::keyClick(options.first(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), options.last());
+        QTest::keyClick(options.last(), Qt::Key_Space);
+        QVERIFY(options.last()->isChecked());
+        QVERIFY(w.technical()->MarksPending());
     }
 
     void aPriceLeftInTheEditorIsNotLost_data()
@@ -334,6 +549,22 @@ private slots:
         reread.QComercial->First();
         QCOMPARE(reread.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 3.5);
         QVERIFY(!s.w->proposal()->HasUnwrittenChanges());
+    }
+
+    // The print command has keys of its own, so that the whole job needs no mouse.
+    void printingByTheKeyboard()
+    {
+        Sheet s(fixture::Supplier());
+        int previews = 0;
+        ReportPreview::setExecHook([&](ReportPreview &) {
+            ++previews;
+            return 0;
+        });
+        s.click(1, "tvVALORPROPOSTA");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        ReportPreview::setExecHook({});
+        QCOMPARE(previews, 1);
+        QCOMPARE(s.boxes.count(), 0);  // saved without the success message, as the button does
     }
 
     void printingSavesPreviewsAndShowsEveryItemAgain()
@@ -577,6 +808,50 @@ private slots:
         s.boxes.clear();
         QVERIFY(s.w->close());
         QCOMPARE(s.boxes.count(), 0);
+    }
+
+    // Closing after the start-up's write failed, with nothing typed since, says that the files
+    // could not be written when the program opened, and why; a price typed after it (whose
+    // write fails too) is the last change, and closing asks about it.
+    void closingAfterAFailedStartUpWrite_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("a price typed") << true;
+    }
+    void closingAfterAFailedStartUpWrite()
+    {
+        QFETCH(bool, typed);
+        fixture::Folder folder;
+        folder.comercial(items(fixture::Supplier()));
+        ScriptedMessageBoxes boxes;
+        TFrm_Principal w(folder.dir.path());
+        w.proposal()->writeFile = [](const RecordSet &, const QString &) { throw EFileError(QStringLiteral("disco cheio")); };
+        w.show();
+        QApplication::setActiveWindow(&w);
+        POLL_VERIFY(boxes.count() > 0);
+        QVERIFY(w.proposal()->HasUnwrittenChanges());
+        if (typed) {
+            Application::runHandler([&] {
+                RecordSet &c = *w.proposal()->QComercial;
+                c.MoveTo(1);
+                c.Edit();
+                c.FieldByName(QStringLiteral("VALORPROPOSTA"))->SetAsFloat(5);
+                c.Post();
+            });
+        }
+        boxes.clear();
+        boxes.answers.enqueue(true);
+        QVERIFY(w.close());
+        QCOMPARE(boxes.count(), 1);
+        if (typed) {
+            QVERIFY(boxes.last().text.startsWith(QStringLiteral("As últimas alterações não puderam ser gravadas")));
+        } else {
+            QCOMPARE(boxes.last().caption, QStringLiteral("Aviso"));
+            QCOMPARE(boxes.last().text, QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi "
+                                                       "aberto: disco cheio\n\nNada foi digitado desde então, e nada se perde "
+                                                       "ao fechar."));
+        }
     }
 
     void closingAfterAFailedWriteMayLoseTheChangesWhenTheSupplierSaysSo()

@@ -187,6 +187,31 @@ private slots:
         QCOMPARE(reread.QTecnica->RecordCount(), 2);
     }
 
+    // The closing message agrees with the number of items changed.
+    void theResultSaysHowManyItems_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one") << QByteArray("1;1;7,5;A\r\n") << "1 item alterado e gravado.";
+        QTest::newRow("two") << QByteArray("1;1;7,5;A\r\n1;2;8;B\r\n") << "2 itens alterados e gravados.";
+    }
+    void theResultSaysHowManyItems()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, message);
+        Window s;
+        const QString sheetPath = s.folder.path(QStringLiteral("precos.csv"));
+        QFile f(sheetPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Lote;Ordem;Valor Unit\xE1rio;Marca/Especifica\xE7\xE3o\r\n") + rows);
+        f.close();
+        s.chosen = sheetPath;
+        s.preview = [](QDialog &) { return int(QDialog::Accepted); };
+        s.w->ImportSpreadsheetClick();
+        QCOMPARE(s.boxes.last().caption, QStringLiteral("Informação"));
+        QCOMPARE(s.boxes.last().text, message);
+    }
+
     void aCancelledImportChangesNothing()
     {
         Window s;

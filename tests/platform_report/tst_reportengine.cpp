@@ -5,6 +5,7 @@
 #include "platform/report/ReportText.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +89,8 @@ private slots:
     void growsDownWrapsAndGrowsTheBand();
     void fixedWrapsInsideTheBoxAndClips_data();
     void fixedWrapsInsideTheBoxAndClips();
+    void aLabelWiderThanItsBoxGrows_data();
+    void aLabelWiderThanItsBoxGrows();
     void autoSizeBoxFollowsTheText_data();
     void autoSizeBoxFollowsTheText();
     void fixedBoxCentredOnBand();
@@ -343,6 +346,69 @@ void TestReportEngine::fixedWrapsInsideTheBoxAndClips()
     QCOMPARE(item.text, text);
     if (!truncated || !wordWrap)
         QCOMPARE(item.lines.join(' '), text);
+}
+
+// A fixed text label too narrow for its text (the fonts' metrics differ from the design's)
+// prints whole, on one line, from its left edge; values and fields keep their box.
+void TestReportEngine::aLabelWiderThanItsBoxGrows_data()
+{
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("label too narrow") << false << "Insc. Estadual:" << 10.0 << int(Qt::AlignLeft) << true;
+    QTest::newRow("centred label too narrow") << false << "Insc. Estadual:" << 10.0 << int(Qt::AlignHCenter) << true;
+    QTest::newRow("label that fits") << false << "Insc. Estadual:" << 60.0 << int(Qt::AlignLeft) << false;
+    QTest::newRow("value too narrow") << true << "Insc. Estadual:" << 10.0 << int(Qt::AlignLeft) << false;
+}
+
+void TestReportEngine::aLabelWiderThanItsBoxGrows()
+{
+    QFETCH(bool, value);
+    QFETCH(QString, text);
+    QFETCH(qreal, width);
+    QFETCH(int, align);
+    QFETCH(bool, grows);
+    Report report;
+    ReportBand *title = report.addTitle("T", 30);
+    const QRectF design(225.4 - 60 + width, 24.1, width, 4.2);
+    ReportControl *c = value ? title->addValue("c", design) : title->addLabel("c", text, design);
+    c->setText(text);
+    c->setFont("Times New Roman", 10, true);
+    c->setAlignment(Qt::Alignment(align));
+    const ReportItem item = only(report.generate(), "c");
+    const qreal w = textWidth({"Times New Roman", 10, true}, text);
+    QCOMPARE(item.rectMm.left(), 10 + design.left());
+    QCOMPARE(item.rectMm.height(), design.height());
+    if (grows) {
+        QCOMPARE(item.rectMm.width(), w);
+        QCOMPARE(item.lines, QStringList{text});
+        QVERIFY(!item.truncated);
+        // Its end is painted even where the white box of a control right of it begins.
+        title->addValue("next", {design.right() + 0.3, design.top(), 30, design.height()})->setText("254123987");
+        const ReportDocument doc = report.generate();
+        // The control beside it starts after it, keeping its right edge.
+        const ReportItem next = only(doc, "next");
+        QCOMPARE(next.rectMm.left(), 10 + design.left() + w);
+        QCOMPARE(next.rectMm.right(), 10 + design.right() + 0.3 + 30);
+        const qreal dpm = 8;
+        QImage image(int(297 * dpm), int(60 * dpm), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            ReportPainter::paintPage(painter, doc.pages.at(0), dpm);
+        }
+        const QRectF past = QRectF(10 + design.right(), 10 + design.top(), w - width, design.height());
+        int dark = 0;
+        for (int y = int(past.top() * dpm); y < int(past.bottom() * dpm); ++y)
+            for (int x = int(past.left() * dpm); x < int(past.right() * dpm); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        QVERIFY2(dark > 0, "the grown end of the label is not painted");
+    } else {
+        QCOMPARE(item.rectMm.width(), width);
+        QCOMPARE(item.truncated, w > width);
+    }
 }
 
 void TestReportEngine::autoSizeBoxFollowsTheText_data()

@@ -481,6 +481,7 @@ void TestReportPreview::aLayoutShowsItsFirstPageAtOnce()
     QCOMPARE(preview->pageCaption(), QString("Página 1 de 1..."));
     QCOMPARE(preview->findChild<QLabel *>("lblPage")->text(), QString("Página 1 de 1..."));
     QVERIFY(preview->layoutStatus().startsWith("Preparando as páginas..."));
+    QVERIFY(preview->findChild<QProgressBar *>("layoutProgress")->format().endsWith("(1 pronta)"));
     // Its footer is there, the count not known yet.
     QCOMPARE(footerText(preview->shownPage()), QString("Página 1 de ..."));
     QVERIFY(!action(*preview, "actNextPage")->isEnabled());

@@ -201,6 +201,8 @@ private slots:
     void clickWritesTheWholeItem();
     void clickingTheTickedOneWritesNothing();
     void singleOptionNeedsDoubleClick();
+    void optionsByKeyboard_data();
+    void optionsByKeyboard();
     void singleOptionNeverUnticks_data();
     void singleOptionNeverUnticks();
     void storingTheShownMarksConfirmsALoneTick();
@@ -473,6 +475,54 @@ void TstTechnical::singleOptionNeedsDoubleClick()
     Tab::pick(tab.c2, 1);
     QCOMPARE(tab.captions(), QStringList{"Macia (1)"});
     QCOMPARE(tab.screen(), QStringLiteral("x1:1"));
+}
+
+// With no option ticked Tab and Shift+Tab stop on the first option, the arrows move
+// among them and Space ticks the focused one, writing as a click (or, for a lone
+// option, as its double click) does.
+void TstTechnical::optionsByKeyboard_data()
+{
+    QTest::addColumn<int>("group");     // entry of ComboBox3
+    QTest::addColumn<int>("item");      // entry of ComboBox4
+    QTest::addColumn<bool>("backwards"); // entering by Shift+Tab from the lot
+    QTest::addColumn<int>("downs");     // Down presses before Space
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("marks"); // of the item's rows afterwards
+    QTest::newRow("two options, Tab, the first") << 0 << 1 << false << 0 << "x1:1 x2:0" << "SN";
+    QTest::newRow("two options, Tab, Down, the second") << 0 << 1 << false << 1 << "x1:0 x2:1" << "NS";
+    QTest::newRow("two options, Shift+Tab") << 0 << 1 << true << 0 << "x1:1 x2:0" << "SN";
+    QTest::newRow("a lone option") << 1 << 0 << false << 0 << "x1:1" << "S";
+}
+
+void TstTechnical::optionsByKeyboard()
+{
+    QFETCH(int, group);
+    QFETCH(int, item);
+    QFETCH(bool, backwards);
+    QFETCH(int, downs);
+    QFETCH(QString, screen);
+    QFETCH(QString, marks);
+    Tab tab(kStandard);
+    tab.start();
+    Tab::pick(tab.c3, group);
+    Tab::pick(tab.c4, item);
+    QApplication::setActiveWindow(&tab.owner);
+    QVERIFY(QTest::qWaitForWindowActive(&tab.owner));
+    QVERIFY(!tab.screen().contains(QLatin1String(":1")));
+    QWidget *from = backwards ? static_cast<QWidget *>(tab.c1) : tab.c4;
+    from->setFocus();
+    QTest::keyClick(from, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), tab.buttons().first());
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), tab.buttons().at(downs));
+    QVERIFY(!tab.screen().contains(QLatin1String(":1")));  // moving ticks nothing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(tab.screen(), screen);
+    QString written;
+    for (int p = 1; p <= marks.size(); ++p)
+        written += tab.mark(1, 1, group + 1, item + 1, p);
+    QCOMPARE(written, marks);
 }
 
 void TstTechnical::singleOptionNeverUnticks_data()

@@ -342,11 +342,24 @@ struct ReportGeneration {
         return src->displayText(c.fieldName());
     }
 
+    static qreal widestParagraph(const QString &text, const ReportText::Measurer &measure)
+    {
+        qreal w = 0;
+        for (const QString &line : ReportText::paragraphs(text))
+            w = std::max(w, measure.widthMm(line));
+        return w;
+    }
+
     LaidBand layout(const ReportBand &band) const
     {
         LaidBand laid;
         qreal growth = 0;
         const qreal bandWidth = page.printableWidth();
+        struct Grown {
+            QRectF design;
+            qreal right;
+        };
+        QList<Grown> grown;
         for (const ReportControl *c : band.controls()) {
             if (!c->isVisible())
                 continue;
@@ -379,9 +392,7 @@ struct ReportGeneration {
             switch (c->sizing()) {
             case ReportSizing::AutoSize: {
                 item.lines = ReportText::paragraphs(item.text);
-                qreal w = 0;
-                for (const QString &line : std::as_const(item.lines))
-                    w = std::max(w, measure.widthMm(line));
+                const qreal w = widestParagraph(item.text, measure);
                 const qreal left = c->centerOnBand()           ? (bandWidth - w) / 2
                     : (c->alignment() & Qt::AlignRight)         ? c->left() + c->width() - w
                     : (c->alignment() & Qt::AlignHCenter)       ? c->left() + (c->width() - w) / 2
@@ -394,6 +405,16 @@ struct ReportGeneration {
                 item.clip = true;
                 QList<qreal> widths;
                 QStringList lines;
+                // A caption narrower than its text in the fonts at hand would lose its end:
+                // it grows to its text, from its left edge, as the window's labels do.
+                if (c->kind() == ReportControlKind::Label) {
+                    const qreal w = widestParagraph(item.text, measure);
+                    if (w > box.width() + kEpsilonMm) {
+                        grown.append({box, box.left() + w});
+                        box.setWidth(w);
+                        item.wrap = false;
+                    }
+                }
                 if (item.wrap) {
                     lines = ReportText::wrap(item.text, box.width(), measure, &widths);
                 } else {
@@ -428,6 +449,16 @@ struct ReportGeneration {
             if (box.width() > kEpsilonMm && box.height() > kEpsilonMm)
                 laid.items.append(item);
         }
+        // What a grown caption now covers on its line starts after it instead, keeping its
+        // right edge: "Insc. Estadual:" and the number beside it both print whole.
+        for (const Grown &g : std::as_const(grown))
+            for (ReportItem &item : laid.items) {
+                QRectF &r = item.rectMm;
+                const bool sameLine = r.top() < g.design.bottom() - kEpsilonMm && r.bottom() > g.design.top() + kEpsilonMm;
+                if (item.kind != ReportItemKind::Line && sameLine && r.left() >= g.design.right() - kEpsilonMm
+                    && r.left() < g.right - kEpsilonMm)
+                    r.setLeft(std::min(g.right, r.right()));
+            }
         laid.height = band.height() + growth;
         return laid;
     }

@@ -43,8 +43,6 @@ void paintItem(QPainter &painter, const ReportItem &item, qreal dpm)
             painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
         return;
     }
-    if (item.background.alpha() > 0)
-        painter.fillRect(box, item.background);
     if (item.lines.isEmpty())
         return;
     painter.save();
@@ -79,6 +77,10 @@ void paintPage(QPainter &painter, const ReportPage &page, qreal dotsPerMm)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Every box's background first: a caption grown over its neighbour's box stays seen.
+    for (const ReportItem &item : page.items)
+        if (item.kind != ReportItemKind::Line && item.background.alpha() > 0)
+            painter.fillRect(toDevice(item.rectMm, dotsPerMm), item.background);
     for (const ReportItem &item : page.items)
         paintItem(painter, item, dotsPerMm);
     painter.restore();

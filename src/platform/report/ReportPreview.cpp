@@ -460,7 +460,8 @@ void ReportPreview::updateControls()
     if (running) {
         m_progress->setMaximum(std::max(1, m_layout->recordCount()));
         m_progress->setValue(m_layout->recordsDone());
-        m_progress->setFormat(QStringLiteral("Preparando as páginas... %p% (%1 prontas)").arg(pageCount()));
+        m_progress->setFormat(pageCount() == 1 ? QStringLiteral("Preparando as páginas... %p% (1 pronta)")
+                                               : QStringLiteral("Preparando as páginas... %p% (%1 prontas)").arg(pageCount()));
     } else if (m_failed) {
         m_progress->setFormat(QStringLiteral("As páginas não puderam ser preparadas."));
     }
