@@ -1,10 +1,12 @@
 #include "ProposalReport.h"
 
+#include "PdfSigning.h"
 #include "ValorPorExtenso.h"
 
 #include "data/FieldFormat.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <limits>
@@ -19,6 +21,8 @@ const QString kTotalPicture = QStringLiteral("###,###,##0.0000");
 const QString kTitulo = QStringLiteral("PROPOSTA COMERCIAL");
 const QString kValorProposta = QStringLiteral("Valor Proposta");
 const QString kValorCotacao = QStringLiteral("Valor Cotação");
+constexpr qreal kSummaryHeight = 113.5;
+constexpr qreal kStatementHeight = 4.0;
 
 const ReportFont kTimes14Bold{QStringLiteral("Times New Roman"), 14, true};
 const ReportFont kTimes10Bold{QStringLiteral("Times New Roman"), 10, true};
@@ -191,7 +195,7 @@ void ProposalReport::build()
     QRLabel4 = value(QRBand3, "QRLabel4", {218.8, 1.1, 48.2, 4.5}, kArial10Bold, kLeft, kFixed);
 
     // Summary: total, terms and the lines to sign on.
-    QRBand4 = r.addSummary(QStringLiteral("QRBand4"), 113.5);
+    QRBand4 = r.addSummary(QStringLiteral("QRBand4"), kSummaryHeight);
     label(QRBand4, "QRLabel18", QStringLiteral("Valor Total = "), {188.4, 26.2, 27.8, 5.3}, kArial12Bold, kLeft,
           kFixed);
     QRLabel5 = value(QRBand4, "QRLabel5", {217.0, 26.2, 59.8, 5.3}, kArial12Bold, kLeft, kFixed);
@@ -217,6 +221,9 @@ void ProposalReport::build()
     field(QRBand4, "QRDBText19", kCabecalho, "CNPJ_CPF", {67.5, 106.1, 40.5, 4.2}, kTimes10, kLeft, kFixed);
     QRBand4->addLine(QStringLiteral("QRShape3"), {169.3, 102.1, 70.6, 0.3});
     label(QRBand4, "QRLabel21", QStringLiteral("Assinatura"), {169.3, 102.7, 70.9, 4.5}, kArial10, kCentre, kFixed);
+    // The statement of a digital signature: it takes room only in the signed PDF.
+    QRLAssinaturaDigital = value(QRBand4, "QRLAssinaturaDigital", {2.1, kSummaryHeight + 1.0, 274.7, 0.0}, kArial8,
+                                 kLeft, kFixed);
 
     // A lot's subtotal, and the total with the lines to sign on, never stand alone on
     // a page: the last item goes with them when they do not fit under it.
@@ -242,7 +249,31 @@ void ProposalReport::Preview(QWidget *parent)
     // while the supplier looks at it, and waits for the last page to print.
     ReportPreview preview(std::make_unique<ReportLayout>(m_report), parent);
     preview.setPdfFileName(m_proposal.PathOf(PdfFileName()));
+    SignableDocument signable;
+    signable.name = QFileInfo(PdfFileName()).completeBaseName();
+    signable.folder = QFileInfo(m_proposal.PathOf(PdfFileName())).absolutePath();
+    signable.holderNumber = text(*m_proposal.QCabecalho, "CNPJ_CPF");
+    signable.layOut = [this](const QString &statement) { return generateSigned(statement); };
+    addSigningCommand(preview, std::move(signable));
     preview.exec();
+}
+
+ReportDocument ProposalReport::generateSigned(const QString &statement)
+{
+    struct Restore {
+        ReportBand *band;
+        ReportControl *label;
+        ~Restore()
+        {
+            label->setText(QString());
+            label->setHeight(0);
+            band->setHeight(kSummaryHeight);
+        }
+    } restore{QRBand4, QRLAssinaturaDigital};
+    QRLAssinaturaDigital->setText(statement);
+    QRLAssinaturaDigital->setHeight(kStatementHeight);
+    QRBand4->setHeight(kSummaryHeight + 1.0 + kStatementHeight);
+    return m_report.generate();
 }
 
 void ProposalReport::QuickRep1BeforePrint()

@@ -41,6 +41,9 @@ public:
 
     static QString PdfFileName() { return QStringLiteral("Proposta Comercial.pdf"); }
 
+    // Every page again, with the statement of a digital signature under the lines to sign on.
+    ReportDocument generateSigned(const QString &statement);
+
     void QuickRep1BeforePrint();
     void QRBand1BeforePrint();
     void QRBand2BeforePrint();
@@ -87,6 +90,7 @@ private:
     ReportControl *QRLdtvalidade = nullptr;
     ReportControl *QRLdtProposta = nullptr;
     ReportControl *QRLPagina = nullptr;
+    ReportControl *QRLAssinaturaDigital = nullptr;   // empty and of no height but when signed
 };
 
 } // namespace tavo

@@ -20,6 +20,7 @@ class QLabel;
 class QPrinter;
 class QProgressBar;
 class QScrollArea;
+class QToolBar;
 
 namespace tavo {
 
@@ -77,6 +78,11 @@ public:
                           const QString &filter)> getSaveFileName;
     std::function<bool(QPrinter &printer, QWidget *parent)> choosePrinter;
 
+    // A command of the caller's beside "Salvar PDF" ("Assinar PDF...", say), with its text
+    // beside the icon. What it throws is shown in the application's error box.
+    QAction *addCommand(const QString &objectName, const QString &text, const QIcon &icon,
+                        std::function<void(ReportPreview &)> run);
+
     // When set, exec() hands the window to the hook instead of running it, so
     // that tests of code that previews can look at it and answer.
     static void setExecHook(std::function<int(ReportPreview &)> hook);
@@ -133,6 +139,8 @@ private:
     QLabel *m_pageLabel = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QProgressBar *m_progress = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_afterPdf = nullptr;   // the separator the caller's commands go before
     QAction *m_first = nullptr;
     QAction *m_previous = nullptr;
     QAction *m_next = nullptr;

@@ -177,6 +177,13 @@ QString formatNumber(const QString &digits)
 
 Signer::~Signer() = default;
 
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
 struct Pkcs12File::Key {
     PkeyPtr pkey;
 };
@@ -193,13 +200,8 @@ Pkcs12File::Pkcs12File(const QByteArray &file, QByteArray &password) : m_key(std
 {
     struct Wipe {
         QByteArray &bytes;
-        ~Wipe()
-        {
-            if (!bytes.isEmpty())
-                OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
-            bytes.clear();
-        }
-    } wipe{password};
+        ~Wipe() { wipe(bytes); }
+    } wiped{password};
 
     Pkcs12Ptr p12 = readPkcs12(file);
     bool ok = false;

@@ -63,6 +63,9 @@ private:
     QList<QByteArray> m_chain;
 };
 
+// Overwrites the bytes (a password) and empties the array.
+void wipe(QByteArray &bytes);
+
 // The texts of the program for a CNPJ (11.222.333/0001-81) or a CPF (123.456.789-09);
 // anything else as it is.
 QString formatNumber(const QString &digits);
