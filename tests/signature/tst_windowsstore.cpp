@@ -1,0 +1,97 @@
+// The Windows store's path under Windows (and Wine): the test's .pfx imported into the
+// user's "MY" store with PFXImportCertStore, listed, and a PDF signed with the store's key
+// through CryptAcquireCertificatePrivateKey and NCryptSignHash.
+#include "SignedPdf.h"
+#include "TestCertificates.h"
+
+#include "platform/report/ReportPainter.h"
+#include "report/signature/Certificate.h"
+#include "report/signature/PdfSignature.h"
+#include "report/signature/SignatureError.h"
+#include "report/signature/WindowsStore.h"
+
+#include <QtTest>
+
+#include <windows.h>
+#include <wincrypt.h>
+
+using namespace tavo;
+using namespace tavo::signature;
+
+class TestWindowsStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testcerts::Chain> chain;
+    QByteArray imported;   // DER of the certificate put into the store
+
+    // Puts the leaf of the .pfx, with its key, into the user's "MY" store.
+    QByteArray import(const QByteArray &pfx, const wchar_t *password)
+    {
+        CRYPT_DATA_BLOB blob{DWORD(pfx.size()), reinterpret_cast<BYTE *>(const_cast<char *>(pfx.constData()))};
+        HCERTSTORE temp = PFXImportCertStore(&blob, password, CRYPT_USER_KEYSET | PKCS12_PREFER_CNG_KSP);
+        if (!temp)
+            temp = PFXImportCertStore(&blob, password, CRYPT_USER_KEYSET);
+        if (!temp)
+            return QByteArray();
+        HCERTSTORE my = CertOpenSystemStoreW(0, L"MY");
+        QByteArray der;
+        PCCERT_CONTEXT c = nullptr;
+        while ((c = CertEnumCertificatesInStore(temp, c))) {
+            DWORD size = 0;
+            if (!CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
+                continue;
+            if (CertAddCertificateContextToStore(my, c, CERT_STORE_ADD_REPLACE_EXISTING, nullptr))
+                der = QByteArray(reinterpret_cast<const char *>(c->pbCertEncoded), int(c->cbCertEncoded));
+        }
+        CertCloseStore(my, 0);
+        CertCloseStore(temp, 0);
+        return der;
+    }
+
+private slots:
+    void initTestCase() { chain = std::make_unique<testcerts::Chain>(); }
+
+    void cleanupTestCase()
+    {
+        if (imported.isEmpty())
+            return;
+        HCERTSTORE my = CertOpenSystemStoreW(0, L"MY");
+        PCCERT_CONTEXT wanted = CertCreateCertificateContext(
+            X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(imported.constData()), DWORD(imported.size()));
+        if (PCCERT_CONTEXT found = CertFindCertificateInStore(my, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr))
+            CertDeleteCertificateFromStore(found);
+        CertFreeCertificateContext(wanted);
+        CertCloseStore(my, 0);
+    }
+
+    void signsWithTheStoresKey()
+    {
+        testcerts::Leaf leaf;
+        leaf.commonName = QStringLiteral("EMPRESA DO REPOSITORIO LTDA:11222333000181");
+        leaf.altNames = testcerts::eCnpjAltNames(QStringLiteral("11222333000181"));
+        imported = import(chain->pkcs12(leaf, "store"), L"store");
+        QVERIFY2(!imported.isEmpty(), "PFXImportCertStore did not import the test certificate");
+
+        const QList<StoreCertificate> listed = storeCertificates();
+        auto it = std::find_if(listed.begin(), listed.end(), [&](const StoreCertificate &c) { return c.der == imported; });
+        QVERIFY2(it != listed.end(), "the imported certificate is not listed");
+        QCOMPARE(it->info.cnpj, QStringLiteral("11222333000181"));
+        QCOMPARE(it->info.holderName, QStringLiteral("EMPRESA DO REPOSITORIO LTDA"));
+
+        ReportDocument doc;
+        doc.pages.append(ReportPage());
+        std::unique_ptr<Signer> signer = storeSigner(*it);
+        QByteArray pdf;
+        try {
+            pdf = signPdf(ReportPainter::pdfBytes(doc), *signer);
+        } catch (const SignatureError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        testcerts::SignedPdf parts;
+        QString why;
+        QVERIFY2(parts.read(pdf, &why), qPrintable(why));
+        QCOMPARE(testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer()), QString());
+    }
+};
+
+QTEST_MAIN(TestWindowsStore)
+#include "tst_windowsstore.moc"
