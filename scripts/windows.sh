@@ -239,7 +239,7 @@ PKG_CONFIG_LIBDIR="$sheetlibs/lib/pkgconfig" PKG_CONFIG_PATH="" \
 "$qt/bin/qt-cmake" -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -Dpugixml_DIR="$pugi/lib/cmake/pugixml" -DQUIRAVEL_BUILD_BENCH=OFF \
   -DOPENSSL_ROOT_DIR="$ossl" -DOPENSSL_USE_STATIC_LIBS=ON -DOPENSSL_CRYPTO_LIBRARY="$ossl/lib/libcrypto.a" \
-  -DOPENSSL_INCLUDE_DIR="$ossl/include" \
+  -DOPENSSL_INCLUDE_DIR="$ossl/include" -DLIB_EAY="$ossl/lib/libcrypto.a" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/wine-test.sh" >/dev/null
 step "building the program and its tests"
 cmake --build "$build" --parallel "$jobs" | tail -n 3

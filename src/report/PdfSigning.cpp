@@ -39,10 +39,10 @@ QString numberText(const QString &cnpj, const QString &cpf)
     return QString();
 }
 
-std::unique_ptr<Signer> openFile(QWidget *parent)
+std::unique_ptr<Signer> openFile(QWidget *parent, const QString &folder)
 {
-    const QString path = SignatureDialogs::openFile(parent, QStringLiteral("Certificado digital"),
-                                                    QString(), QStringLiteral("Certificado A1 (*.pfx *.p12)"));
+    const QString path = SignatureDialogs::openFile(parent, QStringLiteral("Certificado digital"), folder,
+                                                    QStringLiteral("Certificado A1 (*.pfx *.p12)"));
     if (path.isEmpty())
         return nullptr;
     QFile file(path);
@@ -65,11 +65,11 @@ std::unique_ptr<Signer> openFile(QWidget *parent)
     return std::make_unique<signature::Pkcs12File>(bytes, password);   // wipes the password
 }
 
-std::unique_ptr<Signer> chooseCertificate(QWidget *parent)
+std::unique_ptr<Signer> chooseCertificate(QWidget *parent, const QString &folder)
 {
     const QList<signature::StoreCertificate> store = signature::storeCertificates();
     if (store.isEmpty())
-        return openFile(parent);
+        return openFile(parent, folder);
     QStringList lines;
     for (const signature::StoreCertificate &c : store) {
         const CertificateInfo &i = c.info;
@@ -84,7 +84,7 @@ std::unique_ptr<Signer> chooseCertificate(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     if (dialog.chosen() < 0)
-        return openFile(parent);
+        return openFile(parent, folder);
     return signature::storeSigner(store.at(dialog.chosen()));
 }
 
@@ -124,7 +124,7 @@ bool acceptable(QWidget *parent, const CertificateInfo &info, const QString &pro
 
 bool sign(QWidget *parent, const SignableDocument &document)
 {
-    std::unique_ptr<Signer> signer = chooseCertificate(parent);
+    std::unique_ptr<Signer> signer = chooseCertificate(parent, document.folder);
     if (!signer)
         return false;
     const CertificateInfo info = signature::describeCertificate(signer->certificate());

@@ -95,6 +95,7 @@ private slots:
     {
         ReportPreview::setExecHook(nullptr);
         PasswordDialog::setExecHook(nullptr);
+        CertificateChoiceDialog::setExecHook(nullptr);
     }
 
     void command_data()
@@ -156,6 +157,11 @@ private slots:
             proposedSave = proposed;
             return proposed;
         };
+        // On Windows the store may hold certificates (another test's): the file is chosen.
+        CertificateChoiceDialog::setExecHook([](CertificateChoiceDialog &d) {
+            d.chooseFile();
+            return int(QDialog::Accepted);
+        });
         bool hidden = false;
         PasswordDialog::setExecHook([&](PasswordDialog &d) {
             hidden = d.field()->echoMode() == QLineEdit::Password && d.windowTitle() == "Senha do certificado";

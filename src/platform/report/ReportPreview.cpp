@@ -370,6 +370,7 @@ QAction *ReportPreview::addCommand(const QString &objectName, const QString &tex
 {
     auto *action = new QAction(icon, text, this);
     action->setObjectName(objectName);
+    action->setIconText(text);   // the button shows the text as given, "..." included
     connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
         Application::runHandler([&] { run(*this); });
     });
