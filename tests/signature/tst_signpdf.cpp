@@ -1,10 +1,10 @@
 // "Assinar PDF..." in the proposal's preview, its dialogs answered by the test: the signed
 // file with its statement on the last page, and every refusal with its message.
 #include "ProposalFixture.h"
+#include "ReportSetup.h"
 #include "SignedPdf.h"
 #include "TestCertificates.h"
 
-#include "identification/SupplierHeader.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/ReportPreview.h"
 #include "report/PdfSigning.h"
@@ -25,29 +25,17 @@ namespace {
 
 const QString kPassword = QStringLiteral("senha-de-teste");
 
-struct Setup {
-    fixture::Folder folder;
-    std::unique_ptr<Proposal> proposal;
-    std::unique_ptr<SupplierHeader> header;
-    double vLote = 0;
-    double FTotalLote = 0;
-    std::unique_ptr<ProposalReport> report;
+QList<QVariantMap> fortyItems()
+{
+    QList<QVariantMap> items;
+    for (int i = 1; i <= 40; ++i)
+        items << Item(1 + i / 20, i, QStringLiteral("Item %1").arg(i), 2,
+                      {{"VALORPROPOSTA", 10.0 * i}, {"OBSPROPOSTA", "Marca"}});
+    return items;
+}
 
-    Setup()
-    {
-        QList<QVariantMap> items;
-        for (int i = 1; i <= 40; ++i)
-            items << Item(1 + i / 20, i, QStringLiteral("Item %1").arg(i), 2,
-                          {{"VALORPROPOSTA", 10.0 * i}, {"OBSPROPOSTA", "Marca"}});
-        items.first().insert(fixture::Supplier());
-        folder.comercial(items);
-        proposal = std::make_unique<Proposal>(folder.dir.path());
-        proposal->LoadFile(*proposal->QComercial, files::Comercial);
-        header = std::make_unique<SupplierHeader>(*proposal);
-        header->CarregaCabecalho();
-        proposal->QComercial->First();
-        report = std::make_unique<ProposalReport>(*proposal, false, vLote, FTotalLote);
-    }
+struct Setup : fixture::ReportSetup {
+    Setup() : ReportSetup(fortyItems()) {}
 };
 
 enum class Cert { ECnpj, OtherCnpj, Expired, NotYetValid, NoSigningUse, NoFields, ECnpjEc, NotPkcs12 };
