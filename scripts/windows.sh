@@ -216,7 +216,7 @@ fi
 ossl="$cache/openssl-mingw64"
 # (3.0's Configure has no no-apps or no-docs: only the libcrypto.a target is built.)
 ossl_options=(mingw64 no-shared no-module no-engine no-tests no-ui-console no-ssl no-tls no-dtls)
-ossl_stamp="$ossl_version $(printf '%s ' "${ossl_options[@]}" | md5sum | cut -c1-12)"
+ossl_stamp="$ossl_version $(printf '%s ' "${ossl_options[@]}" | md5sum | cut -c1-12) md5-renamed"
 if [ "$(cat "$ossl/.built" 2>/dev/null)" != "$ossl_stamp" ]; then
   fetch_source openssl "$ossl_version" "$cache/src/openssl"
   step "building libcrypto of OpenSSL $ossl_version for Windows ($jobs jobs)"
@@ -224,10 +224,15 @@ if [ "$(cat "$ossl/.built" 2>/dev/null)" != "$ossl_stamp" ]; then
   (cd "$cache/src/openssl" \
     && CC=gcc-posix ./Configure "${ossl_options[@]}" --cross-compile-prefix=x86_64-w64-mingw32- \
          --prefix="$ossl" --libdir=lib >"$cache/openssl-configure.log" 2>&1 \
-    && make -j"$jobs" build_generated libcrypto.a >"$cache/openssl-build.log" 2>&1) \
+    && make -j"$jobs" build_generated >"$cache/openssl-build.log" 2>&1 \
+    && make -j"$jobs" libcrypto.a >>"$cache/openssl-build.log" 2>&1) \
     || { tail -n 40 "$cache/openssl-configure.log" "$cache/openssl-build.log" 2>/dev/null; exit 1; }
   mkdir -p "$ossl/lib" "$ossl/include"
-  cp "$cache/src/openssl/libcrypto.a" "$ossl/lib/"
+  # libxlsxwriter carries its own MD5_Init, MD5_Update and MD5_Final: libcrypto's are renamed
+  # inside the archive (definitions and uses alike), so that both link into one program.
+  x86_64-w64-mingw32-objcopy --redefine-sym MD5_Init=ossl_MD5_Init --redefine-sym MD5_Update=ossl_MD5_Update \
+    --redefine-sym MD5_Final=ossl_MD5_Final --redefine-sym MD5_Transform=ossl_MD5_Transform \
+    --redefine-sym MD5=ossl_MD5 "$cache/src/openssl/libcrypto.a" "$ossl/lib/libcrypto.a"
   cp -r "$cache/src/openssl/include/openssl" "$ossl/include/"
   rm -rf "$cache/src/openssl"
   echo "$ossl_stamp" >"$ossl/.built"

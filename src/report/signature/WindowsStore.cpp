@@ -7,6 +7,9 @@
 #include <wincrypt.h>
 #include <ncrypt.h>
 
+#include <algorithm>
+#include <string>
+
 #include <openssl/bn.h>
 #include <openssl/ecdsa.h>
 #endif
