@@ -145,12 +145,44 @@ private:
         return ecdsa ? ecdsaDer(signature) : signature;
     }
 
+    // The same key container in the provider that knows SHA-256: keys imported into the
+    // basic RSA provider (PROV_RSA_FULL) cannot hash with it there.
+    static HCRYPTPROV aesProvider(HCRYPTPROV provider)
+    {
+        DWORD size = 0;
+        if (!CryptGetProvParam(provider, PP_CONTAINER, nullptr, &size, 0))
+            return 0;
+        QByteArray container(int(size), '\0');
+        if (!CryptGetProvParam(provider, PP_CONTAINER, reinterpret_cast<BYTE *>(container.data()), &size, 0))
+            return 0;
+        HCRYPTPROV aes = 0;
+        if (!CryptAcquireContextA(&aes, container.constData(), MS_ENH_RSA_AES_PROV_A, PROV_RSA_AES, 0))
+            return 0;
+        return aes;
+    }
+
     // Older tokens' CSPs: RSA only; CryptoAPI writes the value little-endian.
     static QByteArray signCsp(HCRYPTPROV provider, DWORD spec, const QByteArray &digest)
     {
         HCRYPTHASH hash = 0;
-        if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash))
-            fail("CryptCreateHash", long(GetLastError()));
+        HCRYPTPROV aes = 0;
+        if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+            const DWORD error = GetLastError();
+            aes = error == DWORD(NTE_BAD_ALGID) ? aesProvider(provider) : 0;
+            if (!aes || !CryptCreateHash(aes, CALG_SHA_256, 0, 0, &hash)) {
+                if (aes)
+                    CryptReleaseContext(aes, 0);
+                fail("CryptCreateHash", long(error));
+            }
+        }
+        struct ReleaseAes {
+            HCRYPTPROV p;
+            ~ReleaseAes()
+            {
+                if (p)
+                    CryptReleaseContext(p, 0);
+            }
+        } releaseAes{aes};
         QByteArray signature;
         DWORD length = 0;
         const bool ok = CryptSetHashParam(hash, HP_HASHVAL, reinterpret_cast<const BYTE *>(digest.constData()), 0)
