@@ -38,7 +38,7 @@ struct Setup : fixture::ReportSetup {
     Setup() : ReportSetup(fortyItems()) {}
 };
 
-enum class Cert { ECnpj, OtherCnpj, Expired, NotYetValid, NoSigningUse, NoFields, ECnpjEc, NotPkcs12 };
+enum class Cert { ECnpj, OtherCnpj, Expired, NotYetValid, NoSigningUse, NoFields, ECnpjEc, NotPkcs12, NoKey };
 
 } // namespace
 
@@ -72,6 +72,7 @@ class TestSignPdf : public QObject {
             break;
         case Cert::ECnpjEc: leaf.ecKey = true; break;
         case Cert::NotPkcs12: return QByteArray("-----BEGIN CERTIFICATE-----\nnada\n");
+        case Cert::NoKey: return chain->pkcs12(leaf, kPassword.toUtf8().constData(), false);
         }
         return chain->pkcs12(leaf, kPassword.toUtf8().constData());
     }
@@ -104,6 +105,8 @@ private slots:
         QTest::newRow("password cancelled") << int(Cert::ECnpj) << "" << QList<bool>() << "" << "" << false;
         QTest::newRow("not a PKCS#12") << int(Cert::NotPkcs12) << kPassword << QList<bool>() << avisoCaption
                                        << "O arquivo não é um certificado digital A1 (.pfx, .p12)." << false;
+        QTest::newRow("no private key") << int(Cert::NoKey) << kPassword << QList<bool>() << avisoCaption
+                                        << "O arquivo de certificado não contém a chave privada." << false;
         QTest::newRow("expired") << int(Cert::Expired) << kPassword << QList<bool>() << avisoCaption
                                  << "O certificado está vencido: valeu de 10/01/2020 a 10/01/2021." << false;
         QTest::newRow("not yet valid") << int(Cert::NotYetValid) << kPassword << QList<bool>() << avisoCaption
