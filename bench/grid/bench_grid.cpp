@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -229,7 +231,9 @@ void BM_TypePrice(benchmark::State &state)
     p.LoadFile(*p.QTecnica, files::Tecnica);
     RecordSet &set = *p.QComercial;
     const bool write = state.range(0) == 1;
-    p.HoldWrites(!write);
+    std::optional<WritesHeld> held;
+    if (!write)
+        held.emplace(p);
     auto grid = makeSheet();
     grid->setDataSet(&set);
     grid->show();

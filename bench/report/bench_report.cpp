@@ -273,7 +273,7 @@ struct Loaded {
         proposal->LoadFile(*proposal->QComercial, files::Comercial);
         header = std::make_unique<SupplierHeader>(*proposal);
         header->CarregaCabecalho();
-        proposal->QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(SupplierHeader::MascaraPara(QStringLiteral("J")));
+        proposal->QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(SupplierHeader::MaskFor(QStringLiteral("J")));
         report = std::make_unique<ProposalReport>(*proposal, false, vLote, FTotalLote);
     }
     void rewind()

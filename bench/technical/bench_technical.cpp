@@ -134,7 +134,7 @@ void BM_ZeraTecnica(benchmark::State &state)
         state.PauseTiming();
         tab.set.LoadFromPacket(makeTecnica(kItems, int(state.range(0))), QStringLiteral("Tecnica.xml"));
         state.ResumeTiming();
-        tab.t->ZeraTecnica();
+        tab.t->ZeroMarks();
     }
 }
 

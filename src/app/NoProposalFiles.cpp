@@ -12,7 +12,7 @@ namespace {
 constexpr int kOutrosMostrados = 5;
 }
 
-bool PastaSemProposta(const QString &folder)
+bool FolderWithoutProposal(const QString &folder)
 {
     for (const QString &name : {files::Cotacao, files::Comercial, files::Tecnica})
         if (QFileInfo(QDir(folder).filePath(NameOnDisk(folder, name))).isFile())
@@ -20,7 +20,7 @@ bool PastaSemProposta(const QString &folder)
     return true;
 }
 
-QString TextoPastaSemProposta(const QString &folder)
+QString FolderWithoutProposalText(const QString &folder)
 {
     QString text = QStringLiteral("Nenhum arquivo de proposta foi encontrado na pasta do programa:\n\n%1\n\n"
                                   "O programa procura nesta pasta os arquivos \"%2\" ou \"%3\", e \"%4\", recebidos "

@@ -1,25 +1,26 @@
 #include "UPrincipal.h"
 
+#include "LoadProblems.h"
+#include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
 #include "UExceptions.h"
 #include "commercial/BrandCopy.h"
 #include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
 #include "commercial/LotTotals.h"
+#include "commercial/MaximumValue.h"
 #include "commercial/ProposalCheckDialog.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "commercial/MaximumValueWarning.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
-#include "platform/DBDateEdit.h"
 #include "platform/DBEdit.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/DBGrid.h"
 #include "platform/DataSource.h"
 #include "platform/FlatButton.h"
 #include "platform/FocusUtil.h"
-#include "platform/Glyphs.h"
 #include "platform/MessageBoxes.h"
 #include "report/ProposalReport.h"
 #include "search/UPesquisa.h"
@@ -29,80 +30,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tavo {
 
 namespace {
 
 const QString kTitle = QStringLiteral("Quiravel");
-
-// Fonts of the design, with their stand-ins where the family is missing; pixel
-// sizes, since the window does not scale with the screen's text size.
-QFont designFont(const char *family, int pixelSize, bool bold = false)
-{
-    static const bool substituted = [] {
-        // Liberation Sans (Arial's metrics) is close to Tahoma's width at these sizes.
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
-QFont headerFont() { return designFont("MS Sans Serif", 11, true); }
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry, const QFont &font)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    l->setFont(font);
-    return l;
-}
-
-// A label as wide as its text, as the window platform sizes its labels: a substitute
-// font a pixel wider must not cut the text. A right-aligned one keeps its right edge.
-void fitText(QLabel *l)
-{
-    if (l->wordWrap())
-        return;
-    const QSize hint = l->sizeHint();
-    QRect g = l->geometry();
-    if (l->alignment() & Qt::AlignRight)
-        g.setLeft(g.right() + 1 - hint.width());
-    else
-        g.setWidth(hint.width());
-    g.setHeight(qMax(g.height(), hint.height()));
-    l->setGeometry(g);
-}
-
-void navy(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    w->setPalette(p);
-}
 
 } // namespace
 
@@ -111,11 +51,6 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_Principal"));
     setWindowTitle(kTitle);
-    setFont(designFont("Tahoma", 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     dsComercial = new DataSource(this);
     dsComercial->setObjectName(QStringLiteral("dsComercial"));
@@ -127,23 +62,15 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
     DsCabecalho->setObjectName(QStringLiteral("DsCabecalho"));
     DsCabecalho->setDataSet(m_proposal->QCabecalho);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildHeader();
-    buildCommandBar();
-    buildPages();
-    buildMenu();
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2);
-    layout->addWidget(PageControl1, 1);
-    setTabOrders();
-    for (QLabel *l : findChildren<QLabel *>())
-        if (l != Label1 && (l->parentWidget() == Panel1 || l->parentWidget() == Panel2 || l->parentWidget() == tabTecnica))
-            fitText(l);
+    BuildMainWindowLayout(this, DsCabecalho, *this);
+    PopupMenu1 = InstallMainWindowCommands(this);
+    DBEdit1->onKeyPress = [this](QChar &key) { DBEdit1KeyPress(key); };
+    DBEdit2->onKeyPress = [this](QChar &key) { DBEdit2KeyPress(key); };
+    DBEdit1->onExit = [this] { DBEdit1Exit(); };
 
     m_header = std::make_unique<SupplierHeader>(*m_proposal);
-    m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, ComboBox2, ComboBox3, ComboBox4, GroupBox1,
+    m_technical = std::make_unique<TechnicalOptions>(this, ComboBox1, findChild<QComboBox *>(QStringLiteral("ComboBox2")),
+                                                     findChild<QComboBox *>(QStringLiteral("ComboBox3")), ComboBox4, GroupBox1,
                                                      m_proposal->QTecnica);
     m_sheet = std::make_unique<ItemSheet>(*m_proposal, Grid, dsComercial, DBEdit1);
     m_lotTotals = std::make_unique<LotTotals>(*m_proposal->QComercial, Grid);
@@ -189,200 +116,6 @@ TFrm_Principal::~TFrm_Principal()
     m_technical.reset();
 }
 
-// ---------------------------------------------------------------- layout
-
-void TFrm_Principal::buildHeader()
-{
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setFixedHeight(177);
-
-    Label1 = label(Panel1, "Label1", QString(), QRect(1, 1, 902, 39), designFont("Arial", 16, true));
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setWordWrap(false);
-
-    DBRadioGroup1 = new DBRadioGroup(Panel1);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBRadioGroup1->setTitle(QStringLiteral("Tipo Fornecedor"));
-    DBRadioGroup1->setItems({QStringLiteral("Fisico"), QStringLiteral("Juridico")});
-    DBRadioGroup1->setValues({QStringLiteral("F"), QStringLiteral("J")});
-    DBRadioGroup1->setColumns(2);
-    DBRadioGroup1->setGeometry(16, 48, 211, 37);
-    DBRadioGroup1->setFont(headerFont());
-    DBRadioGroup1->setDataSource(DsCabecalho);
-    DBRadioGroup1->setDataField(QStringLiteral("TIPOPESSOA"));
-
-    lblTipoPessoa = label(Panel1, "lblTipoPessoa", QStringLiteral("CNPJ"), QRect(240, 48, 32, 13), headerFont());
-
-    auto edit = [this](const char *name, const char *field, const QRect &g) {
-        auto *e = new DBEdit(Panel1);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(g);
-        e->setFont(headerFont());
-        navy(e);
-        e->setDataSource(DsCabecalho);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
-    };
-    DBEdit1 = edit("DBEdit1", "CNPJ_CPF", QRect(240, 64, 171, 21));
-    Label14 = label(Panel1, "Label14", QStringLiteral("Inscrição Estadual"), QRect(416, 48, 106, 13), headerFont());
-    DBEdit2 = edit("DBEdit2", "INSC_ESTADUAL", QRect(416, 64, 142, 21));
-    lblInfo = label(Panel1, "lblInfo",
-                    QStringLiteral("As informações pertinentes aos dados da empresa serão atualizadas apenas pela entidade. "),
-                    QRect(564, 57, 245, 26), font());
-    lblInfo->setWordWrap(true);
-    Label3 = label(Panel1, "Label3", QStringLiteral("RazãoSocial /Nome"), QRect(18, 88, 114, 13), headerFont());
-    DBEdit3 = edit("DBEdit3", "NOME_FORNECEDOR", QRect(18, 104, 488, 21));
-    Label5 = label(Panel1, "Label5", QStringLiteral("Contato Nome"), QRect(509, 89, 81, 13), headerFont());
-    DBEdit4 = edit("DBEdit4", "NOME_CONTATO", QRect(509, 104, 188, 21));
-    Label7 = label(Panel1, "Label7", QStringLiteral("Contato Telefone"), QRect(701, 89, 99, 13), headerFont());
-    DBEdit6 = edit("DBEdit6", "TELEFONE", QRect(701, 104, 124, 21));
-    Label4 = label(Panel1, "Label4", QStringLiteral("Endereço"), QRect(18, 129, 55, 13), headerFont());
-    DBEdit5 = edit("DBEdit5", "ENDERECO", QRect(18, 144, 807, 21));
-
-    DBEdit1->onKeyPress = [this](QChar &key) { DBEdit1KeyPress(key); };
-    DBEdit2->onKeyPress = [this](QChar &key) { DBEdit2KeyPress(key); };
-    DBEdit1->onExit = [this] { DBEdit1Exit(); };
-}
-
-void TFrm_Principal::buildCommandBar()
-{
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::NoFrame);
-    Panel2->setFixedHeight(37);
-
-    lData = label(Panel2, "lData", QStringLiteral("Data Proposta:"), QRect(10, 12, 73, 13), font());
-    edtData = new DBDateEdit(Panel2);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setGeometry(85, 8, 90, 21);
-    edtData->setDataSource(DsCabecalho);
-    edtData->setDataField(QStringLiteral("DATAPROPOSTA"));
-    lValidade = label(Panel2, "lValidade", QStringLiteral("Validade Proposta:"), QRect(178, 12, 90, 13), font());
-    edtValidadeProposta = new DBEdit(Panel2);
-    edtValidadeProposta->setObjectName(QStringLiteral("edtValidadeProposta"));
-    edtValidadeProposta->setGeometry(270, 8, 39, 21);
-    edtValidadeProposta->setDataSource(DsCabecalho);
-    edtValidadeProposta->setDataField(QStringLiteral("VALIDADEPROPOSTA"));
-    Label6 = label(Panel2, "Label6", QStringLiteral("Dias"), QRect(315, 12, 20, 13), font());
-
-    auto button = [this](const char *name, const QPixmap &glyph, const QString &hint, const QRect &g) {
-        auto *b = new FlatButton(glyph, hint, Panel2);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(g);
-        return b;
-    };
-    Gravar = button("Gravar", Glyphs::floppy(), QStringLiteral("Gravar (Ctrl + G)"), QRect(365, 6, 30, 28));
-    Cancelar = button("Cancelar", Glyphs::cancel(), QStringLiteral("Cancelar (Ctrl + R)"), QRect(395, 6, 30, 28));
-    Apagar = button("Apagar", Glyphs::wasteBin(), QStringLiteral("Apagar (Ctrl + Del)"), QRect(425, 6, 30, 28));
-    Pesquisar = button("Pesquisar", Glyphs::magnifier(), QStringLiteral("Procurar (Ctrl + P)"), QRect(455, 6, 30, 28));
-    spbImprimir = button("spbImprimir", Glyphs::printer(), QStringLiteral("Gravar e Emitir"), QRect(485, 6, 30, 28));
-    Fechar = button("Fechar", Glyphs::door(), QStringLiteral("Fechar (F4)"), QRect(835, 6, 39, 24));
-
-    auto check = [this](const char *name, const QString &text, const QRect &g) {
-        auto *c = new QCheckBox(text, Panel2);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setGeometry(g);
-        c->setFont(designFont("MS Sans Serif", 7));
-        c->setFocusPolicy(Qt::ClickFocus);  // never a stop for Tab or Enter
-        navy(c);
-        return c;
-    };
-    ckOmiti = check("ckOmiti", QStringLiteral("Omitir o nome da entidade na impressão."), QRect(521, 5, 209, 15));
-    ckImpItemComCotacao = check("ckImpItemComCotacao", QStringLiteral("Imprimir somente itens com valor"), QRect(521, 20, 209, 15));
-
-    connect(Gravar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { GravarClick(Gravar); }); });
-    connect(Cancelar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { CancelarClick(Cancelar); }); });
-    connect(Apagar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { ApagarClick(Apagar); }); });
-    connect(Pesquisar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { PesquisarClick(Pesquisar); }); });
-    connect(spbImprimir, &QToolButton::clicked, this, [this] { Application::runHandler([this] { spbImprimirClick(spbImprimir); }); });
-    connect(Fechar, &QToolButton::clicked, this, [this] { Application::runHandler([this] { FecharClick(Fechar); }); });
-}
-
-void TFrm_Principal::buildPages()
-{
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-
-    TabGeral = new QWidget;
-    TabGeral->setObjectName(QStringLiteral("TabGeral"));
-    auto *geral = new QVBoxLayout(TabGeral);
-    geral->setContentsMargins(0, 0, 0, 0);
-    Grid = new DBGrid(TabGeral);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    geral->addWidget(Grid);
-
-    tabTecnica = new QWidget;
-    tabTecnica->setObjectName(QStringLiteral("tabTecnica"));
-    Label12 = label(tabTecnica, "Label12", QStringLiteral("Lote:"), QRect(10, 13, 29, 13), font());
-    Label12->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto combo = [this](const char *name, const QRect &g) {
-        auto *c = new QComboBox(tabTecnica);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(false);
-        c->setGeometry(g);
-        return c;
-    };
-    ComboBox1 = combo("ComboBox1", QRect(49, 10, 70, 21));
-    Label13 = label(tabTecnica, "Label13", QStringLiteral("Item da Licitação:"), QRect(147, 13, 85, 13), font());
-    Label13->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    ComboBox2 = combo("ComboBox2", QRect(234, 10, 448, 21));
-    Label10 = label(tabTecnica, "Label10", QStringLiteral("Grupo:"), QRect(7, 46, 33, 13), font());
-    ComboBox3 = combo("ComboBox3", QRect(49, 42, 330, 21));
-    Label11 = label(tabTecnica, "Label11", QStringLiteral("Item Técnica:"), QRect(392, 46, 65, 13), font());
-    ComboBox4 = combo("ComboBox4", QRect(460, 42, 221, 21));
-    GroupBox1 = new QGroupBox(QStringLiteral("Opções"), tabTecnica);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(10, 73, 663, 296);
-
-    PageControl1->addTab(TabGeral, QStringLiteral("Proposta Comercial"));
-    PageControl1->addTab(tabTecnica, QStringLiteral("Proposta Técnica"));
-}
-
-void TFrm_Principal::buildMenu()
-{
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    struct Entry {
-        const char *name;
-        const char *text;
-        QKeySequence keys;
-        void (TFrm_Principal::*handler)(QObject *);
-    };
-    const Entry entries[] = {
-        {"Gravar1", "Gravar", QKeySequence(Qt::CTRL | Qt::Key_G), &TFrm_Principal::GravarClick},
-        {"Cancelar1", "Cancelar", QKeySequence(Qt::CTRL | Qt::Key_R), &TFrm_Principal::CancelarClick},
-        {"Pesquisar1", "Pesquisar", QKeySequence(Qt::CTRL | Qt::Key_P), &TFrm_Principal::PesquisarClick},
-        {"Apagar1", "Apagar", QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFrm_Principal::ApagarClick},
-        {"Fechar1", "Fechar", QKeySequence(Qt::Key_F4), &TFrm_Principal::FecharClick},
-        {"ExportarPlanilha1", "Exportar planilha...", QKeySequence(Qt::CTRL | Qt::Key_E), &TFrm_Principal::ExportarPlanilhaClick},
-        {"ImportarPlanilha1", "Importar planilha...", QKeySequence(Qt::CTRL | Qt::Key_I), &TFrm_Principal::ImportarPlanilhaClick},
-        {"VerificarProposta1", "Verificar proposta...", QKeySequence(Qt::Key_F9), &TFrm_Principal::VerificarPropostaClick},
-        {"ProximoSemValor1", "Próximo item sem valor", QKeySequence(Qt::Key_F3), &TFrm_Principal::ProximoSemValorClick},
-        {"CopiarMarca1", "Copiar marca para os itens selecionados", QKeySequence(Qt::CTRL | Qt::Key_M), &TFrm_Principal::CopiarMarcaClick},
-    };
-    for (const Entry &e : entries) {
-        QAction *a = PopupMenu1->addAction(QString::fromUtf8(e.text));
-        a->setObjectName(QString::fromLatin1(e.name));
-        a->setShortcut(e.keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        const auto handler = e.handler;
-        connect(a, &QAction::triggered, this, [this, a, handler] { Application::runHandler([this, a, handler] { (this->*handler)(a); }); });
-        addAction(a);  // the combinations work wherever the focus is in the window
-    }
-}
-
-void TFrm_Principal::setTabOrders()
-{
-    const QList<QWidget *> order = {DBRadioGroup1, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit6, DBEdit5,
-                                    edtData, edtValidadeProposta, PageControl1, Grid,
-                                    GroupBox1, ComboBox1, ComboBox2, ComboBox3, ComboBox4};
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
 bool TFrm_Principal::TabVisible(QWidget *tab) const
 {
     return PageControl1->isTabVisible(PageControl1->indexOf(tab));
@@ -413,32 +146,13 @@ QString TFrm_Principal::ComposeBanner(const RecordSet &row, const QString &cnpjC
 
 // ---------------------------------------------------------------- life cycle
 
-void TFrm_Principal::noteLoadProblem(const QString &file, const QString &reason)
-{
-    m_loadProblems << QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(file, reason);
-}
-
-void TFrm_Principal::noteLoadProblem(const QString &file, const Exception &failure)
-{
-    // Held by another program: the file is fine, and the way out is simple.
-    const auto *fileError = dynamic_cast<const EFileError *>(&failure);
-    if (fileError && fileError->Problem() == FileProblem::InUse)
-        m_loadProblems << QStringLiteral("O arquivo \"%1\" está aberto em outro programa. Feche esse programa e abra o Quiravel "
-                                         "novamente.")
-                              .arg(file);
-    else
-        noteLoadProblem(file, failure.Message());
-}
-
 // A technical file may load and still not be shown (two options of one score).
-void TFrm_Principal::noteTechnicalProblem(const QString &reason, const Exception *failure)
+void TFrm_Principal::noteTechnicalProblem(std::exception_ptr failure)
 {
     if (m_proposal->QTecnica->Active())
-        m_loadProblems << QStringLiteral("Não foi possível mostrar as opções do arquivo \"%1\": %2").arg(files::Tecnica, reason);
-    else if (failure)
-        noteLoadProblem(files::Tecnica, *failure);
+        m_loadProblems << ShowProblemText(files::Tecnica, FailureReason(failure));
     else
-        noteLoadProblem(files::Tecnica, reason);
+        m_loadProblems << LoadProblemText(files::Tecnica, failure);
 }
 
 void TFrm_Principal::FormCreate()
@@ -467,10 +181,8 @@ void TFrm_Principal::FormCreate()
             numeroDoArquivo = c.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
             FCNPJ_CPF = FormataCNPJ_CPF(tipoDoArquivo, numeroDoArquivo);
             setBanner(ComposeBanner(c, FCNPJ_CPF));
-        } catch (const Exception &e) {
-            noteLoadProblem(name, e);
-        } catch (const std::exception &e) {
-            noteLoadProblem(name, QString::fromLocal8Bit(e.what()));
+        } catch (const std::exception &) {
+            m_loadProblems << LoadProblemText(name, std::current_exception());
         }
     }
     // 4. Technical block.
@@ -491,10 +203,8 @@ void TFrm_Principal::FormCreate()
             setBanner(ComposeBanner(t, FCNPJ_CPF));
             m_technical->Lote();
             m_technical->ComboBox1Change(this);
-        } catch (const Exception &e) {
-            noteTechnicalProblem(e.Message(), &e);
-        } catch (const std::exception &e) {
-            noteTechnicalProblem(QString::fromLocal8Bit(e.what()));
+        } catch (const std::exception &) {
+            noteTechnicalProblem(std::current_exception());
         }
     }
     // 5. and 6.
@@ -503,14 +213,8 @@ void TFrm_Principal::FormCreate()
                                                : tipoDoArquivo);
     // The header's post writes every file; that write waits for the window's first paint,
     // so that the supplier does not wait for the disk to see the window.
-    m_proposal->HoldWrites(true);
-    try {
-        m_header->CarregaCabecalho();
-    } catch (...) {
-        m_proposal->HoldWrites(false);
-        throw;
-    }
-    m_proposal->HoldWrites(false);
+    const WritesHeld held(*m_proposal);
+    m_header->CarregaCabecalho();
 }
 
 void TFrm_Principal::paintEvent(QPaintEvent *event)
@@ -541,10 +245,10 @@ void TFrm_Principal::showEvent(QShowEvent *event)
     }
     if (!m_loadProblems.isEmpty())
         QTimer::singleShot(0, this, [this] { reportLoadProblems(); });
-    else if (PastaSemProposta(m_proposal->Folder()))
+    else if (FolderWithoutProposal(m_proposal->Folder()))
         // Otherwise an empty window would open without a word.
         QTimer::singleShot(0, this, [this] {
-            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), TextoPastaSemProposta(m_proposal->Folder()));
+            MessageBoxes::instance().notice(this, QStringLiteral("Aviso"), FolderWithoutProposalText(m_proposal->Folder()));
         });
 }
 
@@ -574,8 +278,8 @@ void TFrm_Principal::FormShow()
         setTabShown(tabTecnica, false);
         lData->setText(QStringLiteral("Data Cotação:"));
         lValidade->setText(QStringLiteral("Validade Cotação:"));
-        fitText(lData);
-        fitText(lValidade);
+        FitLabelToText(lData);
+        FitLabelToText(lValidade);
         PageControl1->setTabText(PageControl1->indexOf(TabGeral), QStringLiteral("Cotação"));
     }
 }
@@ -594,7 +298,7 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    if (!m_closing && !PostaCabecalhoAoFechar()) {
+    if (!m_closing && !postHeaderOnClose()) {
         event->ignore();
         return;
     }
@@ -630,7 +334,7 @@ bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
                        "botão Gravar (Ctrl + G)."));
 }
 
-bool TFrm_Principal::PostaCabecalhoAoFechar()
+bool TFrm_Principal::postHeaderOnClose()
 {
     // The header typed and not yet posted is stored as leaving the number stores it;
     // a number that fails its check is not, and the supplier decides whether to stay.
@@ -639,15 +343,13 @@ bool TFrm_Principal::PostaCabecalhoAoFechar()
         return true;
     if (!Application::runHandler([&cab] { emit cab.UpdateRecord(); }))
         return false;
-    if ((cab.State() != DataSetState::Edit && cab.State() != DataSetState::Insert) || !cab.Modified())
+    if (!m_header->HasPendingChange())
         return true;
-    const QString tipo = cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-    const QString numero = cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-    if (!numero.isEmpty() && !SupplierHeader::NumeroConfere(tipo, numero)) {
-        const QString invalido = SupplierHeader::LegendaNumero(tipo) + QStringLiteral(" Inválido!");
+    const QString problem = m_header->PendingNumberProblem();
+    if (!problem.isEmpty()) {
         if (MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
-                                             invalido + QStringLiteral(" Os dados do fornecedor não serão gravados. "
-                                                                       "Deseja fechar assim mesmo?")))
+                                             problem + QStringLiteral(" Os dados do fornecedor não serão gravados. "
+                                                                      "Deseja fechar assim mesmo?")))
             return true;
         DBEdit1->setFocus();
         return false;
@@ -666,9 +368,6 @@ void TFrm_Principal::FormClose()
 
 bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
 {
-    // The options' box as designed, but never past the bottom of its page.
-    if (watched == tabTecnica && event->type() == QEvent::Resize)
-        GroupBox1->resize(GroupBox1->width(), qBound(60, tabTecnica->height() - GroupBox1->y() - 6, 296));
     if (event->type() == QEvent::KeyPress) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
@@ -690,21 +389,18 @@ void TFrm_Principal::FormKeyPress(QObject *, QChar &Key)
     }
 }
 
-void TFrm_Principal::ExportarPlanilhaClick(QObject *)
+void TFrm_Principal::ExportSpreadsheetClick(QObject *)
 {
-    RecordSet &c = *m_proposal->QComercial;
-    const bool quotation = c.Active() && !c.IsEmpty()
-                           && c.ValueAt(0, c.FieldByName(QStringLiteral("TIPO"))->Index()).toInt() == 1;
-    m_spreadsheet->ExportaPlanilha(!quotation);
+    m_spreadsheet->ExportSheet(!IsQuotation(*m_proposal->QComercial));
 }
 
-void TFrm_Principal::ImportarPlanilhaClick(QObject *) { m_spreadsheet->ImportaPlanilha(); }
+void TFrm_Principal::ImportSpreadsheetClick(QObject *) { m_spreadsheet->ImportSheet(); }
 
-void TFrm_Principal::VerificarPropostaClick(QObject *) { m_check->VerificarProposta(TabVisible(TabGeral)); }
+void TFrm_Principal::CheckProposalClick(QObject *) { m_check->CheckAll(TabVisible(TabGeral)); }
 
-void TFrm_Principal::ProximoSemValorClick(QObject *) { m_navigation->ProximoSemValor(); }
+void TFrm_Principal::NextUnpricedClick(QObject *) { m_navigation->NextUnpriced(); }
 
-void TFrm_Principal::CopiarMarcaClick(QObject *) { m_brandCopy->CopiaMarca(); }
+void TFrm_Principal::CopyBrandClick(QObject *) { m_brandCopy->CopyBrand(); }
 
 void TFrm_Principal::focusHeaderField(const QString &field)
 {
@@ -725,67 +421,48 @@ void TFrm_Principal::contextMenuEvent(QContextMenuEvent *event)
 
 void TFrm_Principal::BloqueiaIdentificacao(const QString &numeroDoArquivo, const QString &tipoDoArquivo)
 {
-    // As designed, nothing locks while the formatted number is blank; and a file that
-    // names a type but no number leaves the identification open to be typed. A number
-    // that fails its check stays open too: locked, it could never be put right and saved.
-    if (FCNPJ_CPF.trimmed().isEmpty() || !SupplierHeader::IdentificacaoNoArquivo(numeroDoArquivo)
-        || !SupplierHeader::NumeroConfere(tipoDoArquivo, numeroDoArquivo))
-        return;
-    if (SupplierHeader::TipoPessoaBloqueavel(tipoDoArquivo))
+    const SupplierHeader::Lock lock = SupplierHeader::IdentificationLock(FCNPJ_CPF, numeroDoArquivo, tipoDoArquivo);
+    if (lock.supplierType)
         DBRadioGroup1->setReadOnly(true);
-    DBEdit1->setReadOnly(true);
-    DBEdit2->setReadOnly(true);
-    DBEdit3->setReadOnly(true);
+    if (lock.identification)
+        for (DBEdit *e : {DBEdit1, DBEdit2, DBEdit3})
+            e->setReadOnly(true);
 }
 
 void TFrm_Principal::FormatarCPFCNPJ()
 {
-    const QString tipo = m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-    m_proposal->QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(SupplierHeader::MascaraPara(tipo));
-    lblTipoPessoa->setText(SupplierHeader::LegendaNumero(tipo));
-    Label14->setText(SupplierHeader::LegendaInscricao(tipo));
-    fitText(lblTipoPessoa);
-    fitText(Label14);
+    const SupplierHeader::Captions captions = m_header->ApplyPersonType();
+    lblTipoPessoa->setText(captions.number);
+    Label14->setText(captions.registration);
+    FitLabelToText(lblTipoPessoa);
+    FitLabelToText(Label14);
 }
 
 void TFrm_Principal::QCabecalhoTIPOPESSOAChange() { FormatarCPFCNPJ(); }
 
 void TFrm_Principal::DBEdit1Exit()
 {
-    RecordSet &cab = *m_proposal->QCabecalho;
-    const QString tipo = cab.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-    const QString numero = cab.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
     // A hold from an earlier refusal ends here, whatever this check raises.
     ReleaseFocusHold();
-    const SupplierHeader::Numero r = SupplierHeader::ConfereNumero(tipo, numero);
-    if (r == SupplierHeader::Numero::CnpjInvalido || r == SupplierHeader::Numero::CpfInvalido) {
+    const SupplierHeader::NumberCheck r = m_header->CheckNumber();
+    if (r == SupplierHeader::NumberCheck::InvalidCnpj || r == SupplierHeader::NumberCheck::InvalidCpf) {
         HoldFocus(DBEdit1);
-        MessageBoxes::instance().warning(this, r == SupplierHeader::Numero::CnpjInvalido ? QStringLiteral("CNPJ Inválido!")
+        MessageBoxes::instance().warning(this, r == SupplierHeader::NumberCheck::InvalidCnpj ? QStringLiteral("CNPJ Inválido!")
                                                                                        : QStringLiteral("CPF Inválido!"));
         Abort();
     }
-    if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) {
-        cab.Post();
-        cab.Edit();
-    }
+    m_header->PostAndEdit();
 }
 
 void TFrm_Principal::DBEdit1KeyPress(QChar &Key)
 {
-    const QString tipo = m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-    if (Key == QChar(8))
-        return;
-    // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
-    // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
-    if (!SupplierHeader::EhPessoaFisica(tipo) && Key.isLetter() && Key.unicode() < 128)
-        return;
-    if (Key < QLatin1Char('0') || Key > QLatin1Char('9'))
+    if (!SupplierHeader::KeepsNumberKey(m_proposal->QCabecalho->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString(), Key))
         Key = QChar(0);
 }
 
 void TFrm_Principal::DBEdit2KeyPress(QChar &Key)
 {
-    if (Key != QChar(8) && (Key < QLatin1Char('0') || Key > QLatin1Char('9')))
+    if (!SupplierHeader::KeepsDigitKey(Key))
         Key = QChar(0);
 }
 
@@ -814,15 +491,15 @@ void TFrm_Principal::GravaProposta(bool mostraMensagem)
     try {
         SaveCommand(*m_proposal, *this).GravaProposta(mostraMensagem);
     } catch (const EAbort &) {
-        m_check->OfereceVerificacao(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
+        m_check->OfferCheck(TabVisible(TabGeral));  // a failed check: every problem at once, if wanted
         throw;
     }
-    MostraMarcasGravadas();
+    ShowStoredMarks();
 }
 
 // A lone option ticked but not confirmed is not stored: after a save, a cancel or a
 // zeroing the options show what the technical record set holds.
-void TFrm_Principal::MostraMarcasGravadas()
+void TFrm_Principal::ShowStoredMarks()
 {
     if (m_technical && m_proposal->QTecnica->Active())
         m_technical->MostraResposta();
@@ -833,7 +510,7 @@ void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
 void TFrm_Principal::CancelarClick(QObject *)
 {
     try {
-        m_proposal->RecarregarArquivos();
+        m_proposal->ReloadFiles();
         // The marks not yet written are gone with the reload.
         m_technical->MarksSaved();
     } catch (const EAbort &) {
@@ -841,7 +518,7 @@ void TFrm_Principal::CancelarClick(QObject *)
     } catch (const Exception &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     }
-    MostraMarcasGravadas();
+    ShowStoredMarks();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)
@@ -859,10 +536,10 @@ void TFrm_Principal::ApagarClick(QObject *)
         return;  // nothing loaded: nothing to zero
     if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
         return;
-    ZeraProposta(comercial, tecnica);
+    ZeroProposal(comercial, tecnica);
 }
 
-void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
+void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
 {
     // All or nothing: every item is changed first and each file written once; when
     // anything fails the record sets go back to what the files hold, so that the
@@ -871,24 +548,16 @@ void TFrm_Principal::ZeraProposta(bool comercial, bool tecnica)
         m_proposal->ChangeThenWriteOnce([&] {
             // Each pass needs its record set open (a file that failed to load has none).
             if (comercial && m_proposal->QComercial->Active())
-                m_sheet->ZeraValores();
+                m_sheet->ZeroPrices();
             if (tecnica && m_proposal->QTecnica->Active())
-                m_technical->ZeraTecnica();
+                m_technical->ZeroMarks();
         });
     } catch (const EReloadError &e) {
         throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
     } catch (...) {
-        QString motivo;
-        try {
-            throw;
-        } catch (const EAbort &) {
-        } catch (const Exception &e) {
-            motivo = e.Message();
-        } catch (const std::exception &e) {
-            motivo = QString::fromLocal8Bit(e.what());
-        }
+        const QString motivo = FailureReason(std::current_exception());
         m_technical->MarksSaved();
-        MostraMarcasGravadas();
+        ShowStoredMarks();
         throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
                              + QChar(13) + motivo);
     }

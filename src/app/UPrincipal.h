@@ -1,5 +1,6 @@
 #pragma once
 // The main window: header, command bar, and the commercial and technical tabs.
+#include "MainWindowLayout.h"
 #include "commercial/SaveCommand.h"
 #include "data/Proposal.h"
 
@@ -8,22 +9,11 @@
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QMenu;
-class QTabWidget;
 
 namespace tavo {
 
 class DataSource;
-class DBEdit;
-class DBRadioGroup;
-class DBDateEdit;
-class DBGrid;
-class FlatButton;
 class SupplierHeader;
 class TechnicalOptions;
 class ItemSheet;
@@ -34,66 +24,18 @@ class ProposalCheckCommand;
 class LotTotals;
 class BrandCopy;
 
-class TFrm_Principal : public QWidget, private SaveScreen {
+// The controls, by the names of the window's design, come with its layout
+// (MainWindowLayout.h); every one of them is also a child of that name.
+class TFrm_Principal : public QWidget, public MainWindowControls, private SaveScreen {
     Q_OBJECT
 public:
     // `folder` holds the proposal files: the executable's folder in the program.
     explicit TFrm_Principal(const QString &folder, QWidget *parent = nullptr);
     ~TFrm_Principal() override;
 
-    // --- controls, by the names of the window's design
-    QFrame *Panel1;
-    QLabel *Label1;
-    DBRadioGroup *DBRadioGroup1;
-    QLabel *lblTipoPessoa;
-    DBEdit *DBEdit1;
-    QLabel *Label14;
-    DBEdit *DBEdit2;
-    QLabel *lblInfo;
-    QLabel *Label3;
-    DBEdit *DBEdit3;
-    QLabel *Label5;
-    DBEdit *DBEdit4;
-    QLabel *Label7;
-    DBEdit *DBEdit6;
-    QLabel *Label4;
-    DBEdit *DBEdit5;
-
-    QFrame *Panel2;
-    QLabel *lData;
-    DBDateEdit *edtData;
-    QLabel *lValidade;
-    DBEdit *edtValidadeProposta;
-    QLabel *Label6;
-    FlatButton *Gravar;
-    FlatButton *Cancelar;
-    FlatButton *Apagar;
-    FlatButton *Pesquisar;
-    FlatButton *spbImprimir;
-    QCheckBox *ckOmiti;
-    QCheckBox *ckImpItemComCotacao;
-    FlatButton *Fechar;
-
-    QTabWidget *PageControl1;
-    QWidget *TabGeral;
-    DBGrid *Grid;
-    QWidget *tabTecnica;
-    QLabel *Label12;
-    QComboBox *ComboBox1;
-    QLabel *Label13;
-    QComboBox *ComboBox2;
-    QLabel *Label10;
-    QComboBox *ComboBox3;
-    QLabel *Label11;
-    QComboBox *ComboBox4;
-    QGroupBox *GroupBox1;
-    QMenu *PopupMenu1;
-
     // --- non-visual parts
     Proposal *proposal() const { return m_proposal; }
     DataSource *dsComercial;
-    DataSource *dsTecnica;
-    DataSource *DsCabecalho;
     TechnicalOptions *technical() const { return m_technical.get(); }
     SupplierHeader *header() const { return m_header.get(); }
     ItemSheet *itemSheet() const { return m_sheet.get(); }
@@ -120,11 +62,11 @@ public:
     void PesquisarClick(QObject *Sender = nullptr);
     void spbImprimirClick(QObject *Sender = nullptr);
     void FecharClick(QObject *Sender = nullptr);
-    void ExportarPlanilhaClick(QObject *Sender = nullptr);
-    void ImportarPlanilhaClick(QObject *Sender = nullptr);
-    void VerificarPropostaClick(QObject *Sender = nullptr);
-    void ProximoSemValorClick(QObject *Sender = nullptr);
-    void CopiarMarcaClick(QObject *Sender = nullptr);
+    void ExportSpreadsheetClick(QObject *Sender = nullptr);
+    void ImportSpreadsheetClick(QObject *Sender = nullptr);
+    void CheckProposalClick(QObject *Sender = nullptr);
+    void NextUnpricedClick(QObject *Sender = nullptr);
+    void CopyBrandClick(QObject *Sender = nullptr);
     ItemNavigation *navigation() const { return m_navigation.get(); }
     LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
@@ -139,9 +81,9 @@ public:
 
     void GravaProposta(bool mostraMensagem);
     // Zeroes the passes asked for, then writes each proposal file once.
-    void ZeraProposta(bool comercial, bool tecnica);
+    void ZeroProposal(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
-    void MostraMarcasGravadas();
+    void ShowStoredMarks();
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
     void WriteOwedFiles();
 
@@ -167,23 +109,19 @@ private:
     bool commercialTabShown() override;
     void focusItemPrice() override;
 
-    void buildHeader();
-    void buildCommandBar();
-    void buildPages();
-    void buildMenu();
-    void setTabOrders();
     void setBanner(const QString &text);
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
     // Closing: posts a pending header edit; false keeps the window open.
-    bool PostaCabecalhoAoFechar();
-    void noteLoadProblem(const QString &file, const QString &reason);
+    bool postHeaderOnClose();
     bool confirmCloseWithUnwrittenChanges();
-    void noteLoadProblem(const QString &file, const tavo::Exception &failure);
-    void noteTechnicalProblem(const QString &reason, const tavo::Exception *failure = nullptr);
+    void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
 
     Proposal *m_proposal;
+    DataSource *dsTecnica;
+    DataSource *DsCabecalho;
+    QMenu *PopupMenu1 = nullptr;
     std::unique_ptr<SupplierHeader> m_header;
     std::unique_ptr<TechnicalOptions> m_technical;
     std::unique_ptr<ItemSheet> m_sheet;

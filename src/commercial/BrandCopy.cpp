@@ -15,7 +15,7 @@ BrandCopy::BrandCopy(Proposal &proposal, DBGrid *grid) : m_proposal(proposal), m
     m_grid->setOptions(m_grid->options() | DBGrid::RowSelection);
 }
 
-void BrandCopy::CopiaMarca()
+void BrandCopy::CopyBrand()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active() || com.IsEmpty())

@@ -12,7 +12,7 @@ public:
     // Turns on the choice of many rows in the sheet.
     BrandCopy(Proposal &proposal, DBGrid *grid);
 
-    void CopiaMarca();
+    void CopyBrand();
 
 private:
     Proposal &m_proposal;

@@ -38,7 +38,7 @@ int ItemNavigation::NextUnpricedRow(const RecordSet &comercial, int from)
     return -1;
 }
 
-bool ItemNavigation::ProximoSemValor()
+bool ItemNavigation::NextUnpriced()
 {
     if (!m_com.Active())
         return false;

@@ -21,7 +21,7 @@ public:
 
     // The next item after the current one whose unit price is empty, 0 or negative,
     // wrapping to the first; false, after saying so, when every item has a price.
-    bool ProximoSemValor();
+    bool NextUnpriced();
 
     // Without showing anything; -1 when none.
     static int NextUnpricedRow(const RecordSet &comercial, int from);

@@ -49,7 +49,7 @@ ItemSheet::ItemSheet(Proposal &proposal, DBGrid *grid, DataSource *dsComercial, 
         ->setEditor(DBGridEditor::Currency)
         ->setDecimals(4)
         ->setFooter(DBGridFooterKind::Sum)
-        ->setValueCheck([this](const QVariant &value) { ConfereValorUnitario(value); });
+        ->setValueCheck([this](const QVariant &value) { CheckUnitPrice(value); });
     hidden("NUMEROLICITACAO");
     shown("VALORITEM", QStringLiteral("Valor Total"), 81)->setFooter(DBGridFooterKind::Sum);
     hidden("TIPOPESSOA");
@@ -71,7 +71,7 @@ ItemSheet::~ItemSheet()
 
 void ItemSheet::setMaximumValueShown(bool shown) { m_grid->column(QStringLiteral("tvVALORMAXIMO"))->setVisible(shown); }
 
-int ItemSheet::DigitosInteirosVisiveis() const
+int ItemSheet::VisibleIntegerDigits() const
 {
     const Field *f = m_proposal.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"));
     const int room = m_grid->textRoom(m_grid->columnIndex(QStringLiteral("tvVALORPROPOSTA")));
@@ -85,11 +85,11 @@ int ItemSheet::DigitosInteirosVisiveis() const
     return digits;
 }
 
-void ItemSheet::ConfereValorUnitario(const QVariant &value)
+void ItemSheet::CheckUnitPrice(const QVariant &value)
 {
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return;
-    const int digits = DigitosInteirosVisiveis();
+    const int digits = VisibleIntegerDigits();
     bool ok = value.typeId() != QMetaType::QString;
     const double v = ok ? value.toDouble(&ok) : 0;
     // Whole digits of the price as it would be stored.
@@ -120,7 +120,7 @@ void ItemSheet::tvCellClick(int, int)
     Abort();
 }
 
-void ItemSheet::ZeraValores()
+void ItemSheet::ZeroPrices()
 {
     RecordSet &com = *m_proposal.QComercial;
     if (!com.Active())
@@ -133,8 +133,8 @@ void ItemSheet::ZeraValores()
 
     // A long proposal shows its progress; the sheet is redrawn once, at the end.
     ProgressBox progress(QStringLiteral("Zerando os valores dos itens..."), total, m_grid->window());
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         int n = 0;
         for (com.First(); !com.Eof(); com.Next()) {
             com.Edit();
@@ -144,12 +144,8 @@ void ItemSheet::ZeraValores()
             if ((++n & 15) == 0)
                 progress.setValue(n);
         }
-    } catch (...) {
-        com.EnableControls();
-        throw;
+        progress.setValue(total);
     }
-    progress.setValue(total);
-    com.EnableControls();
     com.Locate(QStringLiteral("DESCITEM"), lembrado, loPartialKey);
 }
 

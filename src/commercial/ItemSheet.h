@@ -24,13 +24,13 @@ public:
     void tvCellClick(int row, int column);
     // Sets every unit price to 0 and clears every brand, then returns to the remembered
     // item. The posts write nothing while the proposal holds its writes.
-    void ZeraValores();
+    void ZeroPrices();
 
     // A typed unit price the sheet refuses with a notice: unreadable, negative, or with
     // more whole digits than the cell shows in full. Empty and 0 pass.
-    void ConfereValorUnitario(const QVariant &value);
+    void CheckUnitPrice(const QVariant &value);
     // Whole digits a unit price may have and still show in full in its cell.
-    int DigitosInteirosVisiveis() const;
+    int VisibleIntegerDigits() const;
 
 private:
     Proposal &m_proposal;

@@ -22,9 +22,9 @@ bool AcimaDoMaximo(const QVariant &valorProposta, const QVariant &valorMaximo)
     return maximo > 0 && shown(valorProposta.toDouble()) > maximo;
 }
 
-QList<ItemAcimaDoMaximo> ItensAcimaDoMaximo(const RecordSet &comercial)
+QList<ItemAboveMaximum> ItemsAboveMaximum(const RecordSet &comercial)
 {
-    QList<ItemAcimaDoMaximo> out;
+    QList<ItemAboveMaximum> out;
     if (!comercial.Active())
         return out;
     const int valor = comercial.FieldByName(QStringLiteral("VALORPROPOSTA"))->Index();
@@ -38,32 +38,32 @@ QList<ItemAcimaDoMaximo> ItensAcimaDoMaximo(const RecordSet &comercial)
     return out;
 }
 
-bool ModoCotacao(const RecordSet &comercial)
+bool IsQuotation(const RecordSet &comercial)
 {
     if (!comercial.Active() || comercial.RecordCount() == 0)
         return false;
     return comercial.ValueAt(0, comercial.FieldByName(QStringLiteral("TIPO"))->Index()).toInt() == 1;
 }
 
-QString TextoContagemAcimaDoMaximo(int count)
+QString AboveMaximumCountText(int count)
 {
     return count == 1 ? QStringLiteral("1 item com Valor Unitário acima do Valor Máximo")
                       : QStringLiteral("%1 itens com Valor Unitário acima do Valor Máximo").arg(count);
 }
 
-QString DicaAcimaDoMaximo(const QString &maximo)
+QString AboveMaximumHint(const QString &maximo)
 {
     return QStringLiteral("Valor Unitário acima do Valor Máximo (%1): o item pode ser desclassificado.").arg(maximo);
 }
 
-QString PerguntaAcimaDoMaximo(const QList<ItemAcimaDoMaximo> &itens, bool imprimir)
+QString AboveMaximumQuestion(const QList<ItemAboveMaximum> &itens, bool imprimir)
 {
     const int n = int(itens.size());
     QString text = n == 1 ? QStringLiteral("O Valor Unitário está acima do Valor Máximo em 1 item:\n")
                           : QStringLiteral("O Valor Unitário está acima do Valor Máximo em %1 itens:\n").arg(n);
-    for (int i = 0; i < n && i < kItensNaPergunta; ++i)
+    for (int i = 0; i < n && i < kItemsInQuestion; ++i)
         text += QStringLiteral("\nLote %1, Ordem %2").arg(itens[i].lote).arg(itens[i].ordem);
-    const int resto = n - kItensNaPergunta;
+    const int resto = n - kItemsInQuestion;
     if (resto == 1)
         text += QStringLiteral("\ne mais 1 item");
     else if (resto > 1)
@@ -74,15 +74,15 @@ QString PerguntaAcimaDoMaximo(const QList<ItemAcimaDoMaximo> &itens, bool imprim
     return text;
 }
 
-void ConfirmaAcimaDoMaximo(RecordSet &comercial, SaveScreen &screen, bool imprimir)
+void ConfirmAboveMaximum(RecordSet &comercial, SaveScreen &screen, bool imprimir)
 {
-    if (!screen.commercialTabShown() || ModoCotacao(comercial))
+    if (!screen.commercialTabShown() || IsQuotation(comercial))
         return;
-    const QList<ItemAcimaDoMaximo> itens = ItensAcimaDoMaximo(comercial);
+    const QList<ItemAboveMaximum> itens = ItemsAboveMaximum(comercial);
     if (itens.isEmpty())
         return;
     if (MessageBoxes::instance().confirm(screen.window(), QStringLiteral("Confirmação"),
-                                         PerguntaAcimaDoMaximo(itens, imprimir)))
+                                         AboveMaximumQuestion(itens, imprimir)))
         return;
     comercial.MoveTo(itens.first().row);
     screen.focusItemPrice();

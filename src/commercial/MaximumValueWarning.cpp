@@ -42,7 +42,7 @@ MaximumValueWarning::MaximumValueWarning(DBGrid *grid, DataSource *source, QObje
             look.foreground = warningText();
             const RecordSet *set = m_source ? m_source->dataSet() : nullptr;
             if (set)
-                look.hint = DicaAcimaDoMaximo(set->DisplayTextAt(row, m_maximo));
+                look.hint = AboveMaximumHint(set->DisplayTextAt(row, m_maximo));
             return look;
         });
     }
@@ -112,7 +112,7 @@ void MaximumValueWarning::showCount()
         return;
     const bool visible = m_shown && m_count > 0;
     if (visible)
-        m_status->setText(TextoContagemAcimaDoMaximo(m_count));
+        m_status->setText(AboveMaximumCountText(m_count));
     m_status->setVisible(visible);
 }
 

@@ -80,7 +80,7 @@ QString ProposalCheckResult::summary() const
     return parts.join(QStringLiteral(", "));
 }
 
-ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTabShown)
+ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabShown)
 {
     ProposalCheckResult result;
     checkHeader(*proposal.QCabecalho, result.problems);

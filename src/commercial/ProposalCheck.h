@@ -39,6 +39,6 @@ struct ProposalCheckResult {
 QString ProblemKindName(ProblemKind kind);
 
 // `commercialTabShown`: the item checks of the save run only then.
-ProposalCheckResult VerificaProposta(const Proposal &proposal, bool commercialTabShown);
+ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabShown);
 
 } // namespace tavo

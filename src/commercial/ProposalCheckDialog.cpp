@@ -120,12 +120,12 @@ int ProposalCheckDialog::exec()
 
 // ---------------------------------------------------------------- command
 
-void ProposalCheckCommand::VerificarProposta(bool commercialTabShown)
+void ProposalCheckCommand::CheckAll(bool commercialTabShown)
 {
     // What is typed in the open cell is checked too: it is stored first, as leaving it would.
     if (m_proposal.QComercial->Active())
         m_proposal.QComercial->CheckBrowseMode();
-    const ProposalCheckResult result = VerificaProposta(m_proposal, commercialTabShown);
+    const ProposalCheckResult result = CheckProposal(m_proposal, commercialTabShown);
     if (result.isEmpty()) {
         MessageBoxes::instance().information(m_window, kTitle, QStringLiteral("Nenhum problema encontrado na proposta."));
         return;
@@ -133,13 +133,13 @@ void ProposalCheckCommand::VerificarProposta(bool commercialTabShown)
     show(result);
 }
 
-void ProposalCheckCommand::OfereceVerificacao(bool commercialTabShown)
+void ProposalCheckCommand::OfferCheck(bool commercialTabShown)
 {
-    const ProposalCheckResult result = VerificaProposta(m_proposal, commercialTabShown);
+    const ProposalCheckResult result = CheckProposal(m_proposal, commercialTabShown);
     // A header check sends the focus to its field, which the offer would take away.
     if (result.count(ProblemKind::Header) > 0 || result.count(ProblemKind::NoBrand) + result.count(ProblemKind::LotUnpriced) == 0)
         return;
-    if (MessageBoxes::instance().confirm(m_window, QStringLiteral("Confirmação"), Pergunta()))
+    if (MessageBoxes::instance().confirm(m_window, QStringLiteral("Confirmação"), OfferQuestion()))
         show(result);
 }
 

@@ -44,12 +44,12 @@ public:
                          std::function<void(const QString &headerField)> focusHeader)
         : m_proposal(proposal), m_navigation(navigation), m_window(window), m_focusHeader(std::move(focusHeader)) {}
 
-    void VerificarProposta(bool commercialTabShown);
+    void CheckAll(bool commercialTabShown);
     // After a save check failed: when the items have problems of the kinds the save
     // refuses, asks whether to see them all.
-    void OfereceVerificacao(bool commercialTabShown);
+    void OfferCheck(bool commercialTabShown);
 
-    static QString Pergunta() { return QStringLiteral("Deseja ver a lista de todos os problemas da proposta?"); }
+    static QString OfferQuestion() { return QStringLiteral("Deseja ver a lista de todos os problemas da proposta?"); }
 
 private:
     void show(const ProposalCheckResult &result);

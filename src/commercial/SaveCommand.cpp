@@ -37,7 +37,7 @@ void SaveCommand::GravaProposta(bool mostraMensagem)
             throw EDatabaseError(QStringLiteral("Não há proposta comercial carregada para gravar."));
         com.First();
         ValidaGravacao();
-        ConfirmaAcimaDoMaximo(com, m_screen, !mostraMensagem);
+        ConfirmAboveMaximum(com, m_screen, !mostraMensagem);
     }
     try {
         m_proposal.SalvarArquivo();
@@ -106,17 +106,13 @@ void SaveCommand::ValidaMarcaEspecificacao()
     RecordSet &com = *m_proposal.QComercial;
     Field *obs = com.FieldByName(QStringLiteral("OBSPROPOSTA"));
     int semMarca = -1;   // the first item without one
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof() && semMarca < 0; com.Next())
             if (TrimControls(obs->AsString()).isEmpty())
                 semMarca = com.RecNo();
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (semMarca >= 0) {
         MessageBoxes::instance().notice(m_screen.window(), kAviso, QStringLiteral("Itens Sem Marca/Especificação. !"));
         // Among hundreds of items the supplier is shown the one to complete.
@@ -125,7 +121,7 @@ void SaveCommand::ValidaMarcaEspecificacao()
     }
 }
 
-QString SaveCommand::TextoLotes(const QList<int> &lotes)
+QString SaveCommand::LotsText(const QList<int> &lotes)
 {
     QString lista;
     for (int l : lotes)
@@ -146,8 +142,8 @@ void SaveCommand::ValidaLotes()
     Field *auxLote = aux.FieldByName(QStringLiteral("LOTE"));
     Field *qtde = aux.FieldByName(QStringLiteral("QTDE"));
     Field *invalido = aux.FieldByName(QStringLiteral("QTDE_INVALIDO"));
-    com.DisableControls();
-    try {
+    {
+        const ControlsDisabled off(com);
         for (com.First(); !com.Eof(); com.Next()) {
             const bool semValor = valor->AsFloat() <= 0;
             if (aux.Locate(QStringLiteral("LOTE"), lote->AsInteger())) {
@@ -165,11 +161,7 @@ void SaveCommand::ValidaLotes()
             aux.Post();
         }
         com.First();
-    } catch (...) {
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     QList<int> incompletos;
     for (aux.First(); !aux.Eof(); aux.Next()) {
         const int q = qtde->AsInteger(), inv = invalido->AsInteger();
@@ -177,7 +169,7 @@ void SaveCommand::ValidaLotes()
             incompletos << auxLote->AsInteger();
     }
     if (!incompletos.isEmpty()) {
-        MessageBoxes::instance().notice(m_screen.window(), kAviso, TextoLotes(incompletos));
+        MessageBoxes::instance().notice(m_screen.window(), kAviso, LotsText(incompletos));
         // The first item without a price in the first lot named.
         for (int row = 0; row < com.RecordCount(); ++row)
             if (com.ValueAt(row, lote->Index()).toInt() == incompletos.first()

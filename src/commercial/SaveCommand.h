@@ -36,7 +36,7 @@ public:
     void ValidaMarcaEspecificacao();
     void ValidaLotes();
 
-    static QString TextoLotes(const QList<int> &lotes);
+    static QString LotsText(const QList<int> &lotes);
 
 private:
     Proposal &m_proposal;

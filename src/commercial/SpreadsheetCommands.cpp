@@ -25,7 +25,7 @@ QString SpreadsheetCommands::choose(const QString &caption, const QString &start
                 : QFileDialog::getOpenFileName(m_window, caption, start, filter);
 }
 
-bool SpreadsheetCommands::ExportaPlanilha(bool maximumValueShown)
+bool SpreadsheetCommands::ExportSheet(bool maximumValueShown)
 {
     RecordSet &items = *m_proposal.QComercial;
     if (!items.Active())
@@ -52,7 +52,7 @@ bool SpreadsheetCommands::ExportaPlanilha(bool maximumValueShown)
     return true;
 }
 
-bool SpreadsheetCommands::ImportaPlanilha()
+bool SpreadsheetCommands::ImportSheet()
 {
     RecordSet &items = *m_proposal.QComercial;
     if (!items.Active())

@@ -17,9 +17,9 @@ public:
     SpreadsheetCommands(Proposal &proposal, QWidget *window) : m_proposal(proposal), m_window(window) {}
 
     // True when a file was written.
-    bool ExportaPlanilha(bool maximumValueShown);
+    bool ExportSheet(bool maximumValueShown);
     // True when changes were applied and written.
-    bool ImportaPlanilha();
+    bool ImportSheet();
 
     // Seams for tests: the file chosen ("" when none), and how the preview runs.
     std::function<QString(QWidget *parent, const QString &caption, const QString &start, const QString &filter, bool save)>

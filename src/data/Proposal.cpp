@@ -146,26 +146,25 @@ void Proposal::ChangeThenWriteOnce(const std::function<void()> &change)
 {
     RecordSet &com = *QComercial;
     const RecordSet::Bookmark where = com.Active() ? com.GetBookmark() : 0;
-    com.DisableControls();
-    try {
-        m_writesHeld = true;
-        change();
-        m_writesHeld = false;
-        SalvarArquivo();
-    } catch (...) {
-        m_writesHeld = false;
-        if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
-            com.Cancel();
+    {
+        const ControlsDisabled off(com);
         try {
-            RecarregarArquivos();
-        } catch (const Exception &e) {
-            com.EnableControls();
-            throw EReloadError(e.Message());
+            {
+                const WritesHeld held(*this);
+                change();
+            }
+            SalvarArquivo();
+        } catch (...) {
+            if (com.State() == DataSetState::Edit || com.State() == DataSetState::Insert)
+                com.Cancel();
+            try {
+                ReloadFiles();
+            } catch (const Exception &e) {
+                throw EReloadError(e.Message());
+            }
+            throw;
         }
-        com.EnableControls();
-        throw;
     }
-    com.EnableControls();
     if (where && com.BookmarkValid(where))
         com.GotoBookmark(where);
 }
@@ -188,7 +187,7 @@ QStringList Proposal::FilesNotWritten() const
     return out;
 }
 
-void Proposal::RecarregarArquivos()
+void Proposal::ReloadFiles()
 {
     struct Target {
         const QString &name;

@@ -48,10 +48,9 @@ public:
     // copy that is removed once the file is rewritten. The first failure ends the write.
     void SalvarArquivo();
     int WriteCount() const { return m_writeCount; }
-    // While held, a post of a commercial item writes nothing: a caller that changes
-    // many items writes the files once itself.
-    void HoldWrites(bool held) { m_writesHeld = held; }
-    bool WritesHeld() const { return m_writesHeld; }
+    // While held (WritesHeld), a post of a commercial item writes nothing: a caller
+    // that changes many items writes the files once itself.
+    bool WritesAreHeld() const { return m_writesHeld; }
     // A post made while the writes were held, and no write tried since: the files lag behind.
     bool WriteOwed() const { return m_writeOwed; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.
@@ -69,7 +68,7 @@ public:
     // Loads the record sets again from the files. Each file is read into a fresh record
     // set first; the current data is replaced only when that load succeeded. Throws the
     // load's failure; the record sets then keep what they held.
-    void RecarregarArquivos();
+    void ReloadFiles();
 
     // Hooks of the commercial record set.
     void QComercialCalcFields(RecordSet &set);
@@ -84,6 +83,8 @@ signals:
     void FilesWritten();
 
 private:
+    friend class WritesHeld;
+
     QString m_folder;
     QSet<QString> m_failed;
     int m_writeCount = 0;
@@ -93,6 +94,23 @@ private:
     Field *m_quantidade = nullptr;
     Field *m_valorProposta = nullptr;
     Field *m_valorItem = nullptr;
+};
+
+// Holds the writes of the proposal files while this lives: a post of a commercial item
+// only notes that a write is owed (WriteOwed). The hold before it comes back at the end.
+class WritesHeld {
+public:
+    explicit WritesHeld(Proposal &proposal) : m_proposal(proposal), m_before(proposal.m_writesHeld)
+    {
+        m_proposal.m_writesHeld = true;
+    }
+    ~WritesHeld() { m_proposal.m_writesHeld = m_before; }
+    WritesHeld(const WritesHeld &) = delete;
+    WritesHeld &operator=(const WritesHeld &) = delete;
+
+private:
+    Proposal &m_proposal;
+    bool m_before;
 };
 
 } // namespace tavo

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -235,6 +236,34 @@ private:
     void requireActive(const char *operation) const;
     void fieldWrite(Field &field, const QVariant &value);
     QVariant fieldRead(const Field &field) const;
+};
+
+// The set's views switched off while this lives (DisableControls), and on again
+// however the scope ends (EnableControls): one refresh at the end of a walk.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(RecordSet &set) : m_set(set), m_unwinding(std::uncaught_exceptions())
+    {
+        m_set.DisableControls();
+    }
+    // A failure of the refresh is reported, unless a failure already under way is.
+    ~ControlsDisabled() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_unwinding) {
+            m_set.EnableControls();
+            return;
+        }
+        try {
+            m_set.EnableControls();
+        } catch (...) {
+        }
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    RecordSet &m_set;
+    int m_unwinding;
 };
 
 } // namespace tavo

@@ -29,7 +29,7 @@ QString FormataCNPJ_CPF(const QString &pTipo, const QString &pCNPJ_CPF);
 // Edit masks of the CNPJ/CPF field. The CNPJ one takes letters (turned to
 // capitals) in its first twelve places; every place is optional so that a
 // partly typed or empty number can leave the edit.
-inline constexpr char MascaraCPF[] = "999.999.999-99;0; ";
-inline constexpr char MascaraCNPJ[] = ">aa.aaa.aaa/aaaa-99;0; ";
+inline constexpr char kCpfMask[] = "999.999.999-99;0; ";
+inline constexpr char kCnpjMask[] = ">aa.aaa.aaa/aaaa-99;0; ";
 
 } // namespace tavo

@@ -60,48 +60,117 @@ void SupplierHeader::ReplicaDados()
     com.FreeBookmark(bm);
 }
 
-bool SupplierHeader::IdentificacaoNoArquivo(const QString &cnpjCpfDoArquivo)
+bool SupplierHeader::FileIdentifiesSupplier(const QString &cnpjCpfDoArquivo)
 {
     return !RetiraMascara(cnpjCpfDoArquivo).isEmpty();
 }
 
-bool SupplierHeader::TipoPessoaBloqueavel(const QString &tipoDoArquivo)
+bool SupplierHeader::SupplierTypeLockable(const QString &tipoDoArquivo)
 {
     return tipoDoArquivo == QLatin1String("F") || tipoDoArquivo == QLatin1String("J");
 }
 
-bool SupplierHeader::NumeroConfere(const QString &tipoDoArquivo, const QString &numero)
+bool SupplierHeader::NumberPasses(const QString &tipoDoArquivo, const QString &numero)
 {
     try {
-        return ConfereNumero(tipoDoArquivo, numero) == Numero::Valido;
+        return CheckNumber(tipoDoArquivo, numero) == NumberCheck::Valid;
     } catch (const Exception &) {
         return false;  // a character the check cannot weigh
     }
 }
 
-QString SupplierHeader::MascaraPara(const QString &tipo)
+QString SupplierHeader::MaskFor(const QString &tipo)
 {
-    return QString::fromLatin1(EhPessoaFisica(tipo) ? MascaraCPF : MascaraCNPJ);
+    return QString::fromLatin1(IsNaturalPerson(tipo) ? kCpfMask : kCnpjMask);
 }
 
-QString SupplierHeader::LegendaNumero(const QString &tipo)
+QString SupplierHeader::NumberCaption(const QString &tipo)
 {
-    return EhPessoaFisica(tipo) ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
+    return IsNaturalPerson(tipo) ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
 }
 
-QString SupplierHeader::LegendaInscricao(const QString &tipo)
+QString SupplierHeader::RegistrationCaption(const QString &tipo)
 {
-    return EhPessoaFisica(tipo) ? QStringLiteral("RG") : QStringLiteral("Inscrição Estadual");
+    return IsNaturalPerson(tipo) ? QStringLiteral("RG") : QStringLiteral("Inscrição Estadual");
 }
 
-SupplierHeader::Numero SupplierHeader::ConfereNumero(const QString &tipo, const QString &numero)
+SupplierHeader::NumberCheck SupplierHeader::CheckNumber(const QString &tipo, const QString &numero)
 {
     if (numero.isEmpty())
-        return Numero::Vazio;
+        return NumberCheck::Empty;
     // Checked as it is shown: a CPF for "F", a CNPJ for "J" and for no type chosen.
-    if (!EhPessoaFisica(tipo))
-        return ValidaCNPJ(numero) ? Numero::Valido : Numero::CnpjInvalido;
-    return ValidaCPF(numero) ? Numero::Valido : Numero::CpfInvalido;
+    if (!IsNaturalPerson(tipo))
+        return ValidaCNPJ(numero) ? NumberCheck::Valid : NumberCheck::InvalidCnpj;
+    return ValidaCPF(numero) ? NumberCheck::Valid : NumberCheck::InvalidCpf;
+}
+
+QString SupplierHeader::field(const char *name) const
+{
+    return m_proposal.QCabecalho->FieldByName(QString::fromLatin1(name))->AsString();
+}
+
+SupplierHeader::Lock SupplierHeader::IdentificationLock(const QString &formattedNumber, const QString &numberInFile,
+                                                        const QString &typeInFile)
+{
+    Lock lock;
+    if (formattedNumber.trimmed().isEmpty() || !FileIdentifiesSupplier(numberInFile)
+        || !NumberPasses(typeInFile, numberInFile))
+        return lock;
+    lock.supplierType = SupplierTypeLockable(typeInFile);
+    lock.identification = true;
+    return lock;
+}
+
+SupplierHeader::Captions SupplierHeader::ApplyPersonType()
+{
+    const QString tipo = field("TIPOPESSOA");
+    m_proposal.QCabecalho->FieldByName(QStringLiteral("CNPJ_CPF"))->SetEditMask(MaskFor(tipo));
+    return {NumberCaption(tipo), RegistrationCaption(tipo)};
+}
+
+SupplierHeader::NumberCheck SupplierHeader::CheckNumber() const
+{
+    return CheckNumber(field("TIPOPESSOA"), field("CNPJ_CPF"));
+}
+
+void SupplierHeader::PostAndEdit()
+{
+    RecordSet &cab = *m_proposal.QCabecalho;
+    if (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) {
+        cab.Post();
+        cab.Edit();
+    }
+}
+
+bool SupplierHeader::HasPendingChange() const
+{
+    const RecordSet &cab = *m_proposal.QCabecalho;
+    return cab.Active() && (cab.State() == DataSetState::Edit || cab.State() == DataSetState::Insert) && cab.Modified();
+}
+
+QString SupplierHeader::PendingNumberProblem() const
+{
+    const QString tipo = field("TIPOPESSOA");
+    const QString numero = field("CNPJ_CPF");
+    if (numero.isEmpty() || NumberPasses(tipo, numero))
+        return QString();
+    return NumberCaption(tipo) + QStringLiteral(" Inválido!");
+}
+
+bool SupplierHeader::KeepsNumberKey(const QString &type, QChar key)
+{
+    if (key == QChar(8))
+        return true;
+    // A CNPJ takes letters in its first twelve places; the mask puts them in capitals
+    // and keeps them out of the check-digit places. Every type but "F" is a CNPJ.
+    if (!IsNaturalPerson(type) && key.isLetter() && key.unicode() < 128)
+        return true;
+    return KeepsDigitKey(key);
+}
+
+bool SupplierHeader::KeepsDigitKey(QChar key)
+{
+    return key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
 }
 
 } // namespace tavo

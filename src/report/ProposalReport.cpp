@@ -1,7 +1,7 @@
 #include "ProposalReport.h"
 
+#include "AmountInWords.h"
 #include "PdfSigning.h"
-#include "ValorPorExtenso.h"
 
 #include "data/FieldFormat.h"
 #include "platform/report/ReportPreview.h"
@@ -291,11 +291,7 @@ void ProposalReport::QuickRep1BeforePrint()
     double total = 0;
     m_primeiro.clear();
     if (c.Active()) {
-        c.DisableControls();
-        struct Resume {
-            RecordSet &set;
-            ~Resume() { set.EnableControls(); }
-        } resume{c};
+        const ControlsDisabled off(c);
         const RecordSet::Bookmark mark = c.GetBookmark();
         // The procurement and its terms as the first item carries them, whatever the
         // priced-only filter lets through (nothing, it may be).
@@ -316,17 +312,17 @@ void ProposalReport::QuickRep1BeforePrint()
         c.FreeBookmark(mark);
     }
     QRLabel5->setText(FormatFloat(kTotalPicture, total));
-    QRLExtenso->setText(ValorPorExtenso(total));
+    QRLExtenso->setText(AmountInWords(total));
     FTotalLote = 0;
 }
 
-QString ProposalReport::DoPrimeiroItem(const char *field) const { return m_primeiro.value(QString::fromLatin1(field)); }
+QString ProposalReport::firstItemField(const char *field) const { return m_primeiro.value(QString::fromLatin1(field)); }
 
 void ProposalReport::QRBand1BeforePrint()
 {
-    const QString licitacao = DoPrimeiroItem("DESCTIPOLICITACAO") + QStringLiteral("  ") + DoPrimeiroItem("NUMEROLICITACAO")
-        + QStringLiteral(" / ") + DoPrimeiroItem("EXERCICIO");
-    if (InteiroOuZero(DoPrimeiroItem("TIPO")) == 1) {
+    const QString licitacao = firstItemField("DESCTIPOLICITACAO") + QStringLiteral("  ") + firstItemField("NUMEROLICITACAO")
+        + QStringLiteral(" / ") + firstItemField("EXERCICIO");
+    if (InteiroOuZero(firstItemField("TIPO")) == 1) {
         QRLLicitacao->setText(licitacao);
         QRLabel1->setText(QString());
         QRLabel14->setText(kValorCotacao);
@@ -369,7 +365,7 @@ void ProposalReport::QRBand4BeforePrint()
     const RecordSet &cab = *m_proposal.QCabecalho;
 
     // No item printed (all filtered out): the term of the first item.
-    const QString prazo = c.IsEmpty() ? DoPrimeiroItem("PRAZOENTREGA") : text(c, "PRAZOENTREGA");
+    const QString prazo = c.IsEmpty() ? firstItemField("PRAZOENTREGA") : text(c, "PRAZOENTREGA");
     const int dias = InteiroOuZero(prazo);
     QRLPrazoMaxMaterial->setText(dias >= 2   ? prazo + QStringLiteral(" Dias")
                                  : dias == 1 ? prazo + QStringLiteral(" Dia")
@@ -388,10 +384,10 @@ void ProposalReport::QRBand4BeforePrint()
         QRLPrazoMaxValidade->setText(QString());
     }
 
-    qrFormaPagto->setText(FormaPagto());
+    qrFormaPagto->setText(paymentTerms());
 }
 
-QString ProposalReport::FormaPagto() const
+QString ProposalReport::paymentTerms() const
 {
     RecordSet &c = *m_proposal.QComercial;
     const QString own = text(c, "FORMAPAGTO");

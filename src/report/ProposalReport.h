@@ -53,9 +53,9 @@ public:
 private:
     void build();
     // The terms of the last printed item, else those of the first item.
-    QString FormaPagto() const;
+    QString paymentTerms() const;
     // A field of the first item with no filter, as the report started.
-    QString DoPrimeiroItem(const char *field) const;
+    QString firstItemField(const char *field) const;
 
     Proposal &m_proposal;
     bool m_omitEntity;

@@ -25,18 +25,6 @@ constexpr int kLeft = 15, kFirstTop = 20, kStep = 25, kHeight = 17;
 // The scrolling pane, when there is one: inside the frame, below the caption.
 constexpr int kFrame = 2, kPaneTop = 16;
 
-// Keeps bound views quiet during a walk; one refresh at the end.
-class ControlsOff {
-public:
-    explicit ControlsOff(RecordSet &set) : m_set(set) { m_set.DisableControls(); }
-    ~ControlsOff() { m_set.EnableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    RecordSet &m_set;
-};
-
 // Only buttons made here by the build: exactly a radio button, named "x…".
 bool isOptionButton(const QObject *o)
 {
@@ -82,7 +70,7 @@ TechnicalOptions::~TechnicalOptions()
     removeOptions();
 }
 
-QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
+QString TechnicalOptions::EntryNumber(const QString &entry)
 {
     const int p = int(entry.indexOf(QLatin1Char('-'))) + 1;
     if (p - 2 <= 0)
@@ -92,8 +80,8 @@ QString TechnicalOptions::NumeroDaEntrada(const QString &entry)
 
 TechnicalOptions::Keys TechnicalOptions::selectedKeys() const
 {
-    return {m_combo1->currentText(), NumeroDaEntrada(m_combo2->currentText()),
-            NumeroDaEntrada(m_combo3->currentText()), NumeroDaEntrada(m_combo4->currentText())};
+    return {m_combo1->currentText(), EntryNumber(m_combo2->currentText()),
+            EntryNumber(m_combo3->currentText()), EntryNumber(m_combo4->currentText())};
 }
 
 QString TechnicalOptions::optionsFilter(const Keys &k)
@@ -109,7 +97,7 @@ void TechnicalOptions::Lote()
     if (!m_set->Active())
         return;
     Field *lote = m_set->FieldByName(QStringLiteral("LOTE"));
-    ControlsOff quiet(*m_set);
+    const ControlsDisabled quiet(*m_set);
     QString previous;
     bool havePrevious = false;
     for (m_set->First(); !m_set->Eof(); m_set->Next()) {
@@ -131,7 +119,7 @@ void TechnicalOptions::listEntries(QComboBox *target, const QString &filter, con
 {
     Field *number = m_set->FieldByName(QString::fromLatin1(numberField));
     Field *desc = m_set->FieldByName(QString::fromLatin1(textField));
-    ControlsOff quiet(*m_set);
+    const ControlsDisabled quiet(*m_set);
     m_set->SetFilter(filter);
     m_set->SetFiltered(true);
     QString previous;
@@ -242,7 +230,7 @@ void TechnicalOptions::MostraResposta()
     };
     QList<Option> options;
     {
-        ControlsOff quiet(*m_set);
+        const ControlsDisabled quiet(*m_set);
         m_set->SetFilter(optionsFilter(k));
         m_set->SetFiltered(true);
         Field *pontuacao = m_set->FieldByName(QStringLiteral("PONTUACAO"));
@@ -425,13 +413,13 @@ void TechnicalOptions::GravaResposta(QObject *)
 
 // ---- zeroing
 
-void TechnicalOptions::ZeraTecnica()
+void TechnicalOptions::ZeroMarks()
 {
     if (!m_set->Active() || m_set->State() != DataSetState::Browse)
         return;
     const QString remembered = m_set->IsEmpty() ? QString() : m_set->FieldByName(QStringLiteral("DESCITEM"))->AsString();
     {
-        ControlsOff quiet(*m_set);
+        const ControlsDisabled quiet(*m_set);
         m_set->SetFiltered(false);
         Field *marcada = m_set->FieldByName(QStringLiteral("MARCADA"));
         for (m_set->First(); !m_set->Eof(); m_set->Next()) {

@@ -42,7 +42,7 @@ public:
     void ComboBox4Change(QObject *Sender);
 
     // Every technical row back to "N", the options rebuilt, the current row found again.
-    void ZeraTecnica();
+    void ZeroMarks();
 
     bool FExecutaGrava() const { return m_executaGrava; }
     QRadioButton *FOpcoes() const { return m_opcoes; }
@@ -55,7 +55,7 @@ public:
 
     // The number at the front of an entry "number - description": the first p - 2
     // characters, p the 1-based position of the first "-"; empty without a hyphen.
-    static QString NumeroDaEntrada(const QString &entry);
+    static QString EntryNumber(const QString &entry);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

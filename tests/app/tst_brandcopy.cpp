@@ -85,7 +85,7 @@ private slots:
         shiftClick(s, 3);
         s.boxes.answers.enqueue(answer);
         const int writes = s.writes();
-        s.trigger("CopiarMarca1");
+        s.trigger("CopyBrand1");
         QCOMPARE(s.boxes.count(), 1);
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
         QCOMPARE(s.boxes.last().text,
@@ -116,7 +116,7 @@ private slots:
             shiftClick(s, last);
         const QStringList before = brands(s);
         const int writes = s.writes();
-        s.trigger("CopiarMarca1");
+        s.trigger("CopyBrand1");
         QCOMPARE(s.boxes.texts(), QStringList{message});
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Aviso"));
         QCOMPARE(brands(s), before);
@@ -131,7 +131,7 @@ private slots:
         s.w->proposal()->writeFile = [](const RecordSet &, const QString &) {
             throw EFileError(QStringLiteral("disco cheio"));
         };
-        s.trigger("CopiarMarca1");
+        s.trigger("CopyBrand1");
         QCOMPARE(s.boxes.count(), 1);
         QCOMPARE(s.boxes.last().kind, ScriptedMessageBoxes::Kind::Error);
         s.w->proposal()->writeFile = nullptr;

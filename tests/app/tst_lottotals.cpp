@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <optional>
+
 using namespace tavo;
 using largelot::Window;
 
@@ -83,7 +85,7 @@ private slots:
             rows << fixture::Item(1 + i / 7, 1 + i % 7, QStringLiteral("Item %1").arg(i), 1.5 + i % 4, {});
         rows[0].insert(fixture::Supplier());
         Window s(rows);
-        s.w->proposal()->HoldWrites(true);   // the files are not what this is about
+        std::optional<WritesHeld> held(std::in_place, *s.w->proposal());   // the files are not what this is about
         QRandomGenerator random(17);
         RecordSet &c = s.com();
         Field *price = c.FieldByName(QStringLiteral("VALORPROPOSTA"));
@@ -96,7 +98,7 @@ private slots:
                 price->SetAsFloat(random.bounded(100000) / 1e4);
             c.Post();
         }
-        s.w->proposal()->HoldWrites(false);
+        held.reset();
         const LotTotals fresh(c);
         const LotTotals &running = *s.w->lotTotals();
         QCOMPARE(running.whole().priced, fresh.whole().priced);

@@ -59,7 +59,7 @@ private slots:
         hook(seen);
         s.grid()->setCurrentIndex(s.grid()->gridModel()->index(2, s.col("tvOBSPROPOSTA")));
         const int writes = s.writes();
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(seen.dialogs, 1);
         QCOMPARE(seen.lines, (QStringList{
                                  "1|2|Sem Valor Unitário, num lote com outros itens com valor",
@@ -87,7 +87,7 @@ private slots:
         Window s(rows);
         Seen seen;
         hook(seen);
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(seen.lines, (QStringList{"1|3|Valor Unitário 30,0000 acima do Valor Máximo 20,0000",
                                           "2|2|Valor Unitário igual a zero"}));
         QCOMPARE(seen.summary, QStringLiteral("2 problemas: 1 acima do Valor Máximo, 1 com Valor Unitário zero."));
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(!d.isVisible());
         });
         const int writes = s.writes();
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(s.grid()->currentIndex().row(), row);
         QCOMPARE(s.grid()->currentIndex().column(), s.col(column.toLatin1().constData()));
         QCOMPARE(s.com().RecNo(), row);
@@ -139,7 +139,7 @@ private slots:
         Window s(largelot::problemItems());
         Seen seen;
         hook(seen, [](ProposalCheckDialog &d) { d.findChild<QPushButton *>(QStringLiteral("btnFechar"))->click(); });
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(s.com().RecNo(), 0);
     }
 
@@ -169,7 +169,7 @@ private slots:
         Window s(rows);
         Seen seen;
         hook(seen);
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(seen.lines, lines);
     }
 
@@ -180,7 +180,7 @@ private slots:
         Window s(rows);
         Seen seen;
         hook(seen, [](ProposalCheckDialog &d) { QTest::keyClick(d.list(), Qt::Key_Return); });
-        s.trigger("VerificarProposta1");
+        s.trigger("CheckProposal1");
         QCOMPARE(seen.lines, QStringList{"-|-|Nome ou Razão Social não informado"});
         QCOMPARE(seen.summary, QStringLiteral("1 problema: 1 na identificação do fornecedor."));
         POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBEdit3));
@@ -217,7 +217,7 @@ private slots:
         s.boxes.answers.enqueue(answer);
         (print ? s.w->spbImprimir : s.w->Gravar)->click();
         // The check's own message first, as before; then the offer.
-        QCOMPARE(s.boxes.texts(), (QStringList{"Itens Sem Marca/Especificação. !", ProposalCheckCommand::Pergunta()}));
+        QCOMPARE(s.boxes.texts(), (QStringList{"Itens Sem Marca/Especificação. !", ProposalCheckCommand::OfferQuestion()}));
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Confirmação"));
         QCOMPARE(seen.dialogs, answer ? 1 : 0);
     }

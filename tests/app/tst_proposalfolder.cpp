@@ -106,8 +106,8 @@ private slots:
         fixture::Folder folder;
         for (const QString &name : present)
             touch(folder.path(name));
-        QVERIFY(PastaSemProposta(folder.dir.path()));
-        const QString text = TextoPastaSemProposta(folder.dir.path());
+        QVERIFY(FolderWithoutProposal(folder.dir.path()));
+        const QString text = FolderWithoutProposalText(folder.dir.path());
         QVERIFY2(text.endsWith(ending), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\"Comercial.xml\" ou \"Cotação.xml\", e \"Tecnica.xml\"")));
     }
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, name);
         fixture::Folder folder;
         touch(folder.path(name));
-        QVERIFY(!PastaSemProposta(folder.dir.path()));
+        QVERIFY(!FolderWithoutProposal(folder.dir.path()));
     }
 
     void nameOnDisk_data()

@@ -306,7 +306,7 @@ private slots:
         t.folder.comercial(items());
         t.open();
         if (typed.startsWith(QLatin1String("max"))) {
-            const int digits = t.w->itemSheet()->DigitosInteirosVisiveis();
+            const int digits = t.w->itemSheet()->VisibleIntegerDigits();
             QVERIFY2(digits >= 6, qPrintable(QString::number(digits)));
             typed = QString(digits + (typed == QLatin1String("max+1") ? 1 : 0), QLatin1Char('9'));
             if (stored < 0)
@@ -416,7 +416,7 @@ private slots:
         t.open();
         QCOMPARE(t.w->lblTipoPessoa->text(), caption);
         QCOMPARE(t.cab().FieldByName(QStringLiteral("CNPJ_CPF"))->EditMask(),
-                 QString::fromLatin1(caption == QLatin1String("CPF") ? MascaraCPF : MascaraCNPJ));
+                 QString::fromLatin1(caption == QLatin1String("CPF") ? kCpfMask : kCnpjMask));
         t.w->DBEdit1->setFocus();
         POLL_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(t.w->DBEdit1));
         QTest::keyClicks(t.w->DBEdit1, typed);
@@ -571,7 +571,7 @@ private slots:
             }
         QCOMPARE(seen, 13);
         // A right-aligned label keeps its right edge.
-        QCOMPARE(t.w->Label13->geometry().right(), 147 + 85 - 1);
+        QCOMPARE(t.w->findChild<QLabel *>("Label13")->geometry().right(), 147 + 85 - 1);
     }
 
     // The toolkit appends an explicitly set display name to every window title; the

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(t.locks(), (QList<bool>{true, true, true, true, false}));
         QCOMPARE(t.w->lblTipoPessoa->text(), QStringLiteral("CNPJ"));
         QCOMPARE(t.w->Label14->text(), QStringLiteral("Inscrição Estadual"));
-        QCOMPARE(t.mask(), QString::fromLatin1(MascaraCNPJ));
+        QCOMPARE(t.mask(), QString::fromLatin1(kCnpjMask));
         QCOMPARE(t.w->DBEdit1->text(), QStringLiteral("11.222.333/0001-81"));
         QCOMPARE(t.w->DBRadioGroup1->itemIndex(), 1);
     }
@@ -135,11 +135,11 @@ private slots:
     void choosingTheTypeSwitchesMaskAndCaptions()
     {
         Window t(supplier(QVariant(), QVariant()));
-        QCOMPARE(t.mask(), QString::fromLatin1(MascaraCNPJ));
+        QCOMPARE(t.mask(), QString::fromLatin1(kCnpjMask));
         QTest::mouseClick(t.w->DBRadioGroup1->button(0), Qt::LeftButton);
         t.focus(t.w->DBEdit3);  // leaving the group writes the choice
         QCOMPARE(t.cab().FieldByName(QStringLiteral("TIPOPESSOA"))->AsString(), QStringLiteral("F"));
-        QCOMPARE(t.mask(), QString::fromLatin1(MascaraCPF));
+        QCOMPARE(t.mask(), QString::fromLatin1(kCpfMask));
         QCOMPARE(t.w->lblTipoPessoa->text(), QStringLiteral("CPF"));
         QCOMPARE(t.w->Label14->text(), QStringLiteral("RG"));
         QCOMPARE(t.w->DBEdit1->text(), QStringLiteral("   .   .   -  "));

@@ -73,7 +73,7 @@ QList<QVariantMap> allAbove(int n)
     return rows;
 }
 
-QString listed(const QList<ItemAcimaDoMaximo> &itens)
+QString listed(const QList<ItemAboveMaximum> &itens)
 {
     QStringList out;
     for (const auto &i : itens)
@@ -118,9 +118,9 @@ private slots:
     {
         Setup s({item(2, 1, 10.0, 11.0), item(1, 2, 10.0, 5.0), item(1, 1, 0.0, 500.0), item(1, 3, 10.0, 10.5),
                  item(3, 1, QVariant(), 1.0)});
-        QCOMPARE(listed(ItensAcimaDoMaximo(s.com())), QString("2:1.3 3:2.1"));
+        QCOMPARE(listed(ItemsAboveMaximum(s.com())), QString("2:1.3 3:2.1"));
         s.com().Last();
-        ItensAcimaDoMaximo(s.com());
+        ItemsAboveMaximum(s.com());
         QCOMPARE(s.com().RecNo(), 4);   // the cursor stays where it was
     }
 
@@ -155,14 +155,14 @@ private slots:
         QFETCH(bool, imprimir);
         QFETCH(QString, text);
         Setup s(allAbove(count));
-        QCOMPARE(PerguntaAcimaDoMaximo(ItensAcimaDoMaximo(s.com()), imprimir), text);
+        QCOMPARE(AboveMaximumQuestion(ItemsAboveMaximum(s.com()), imprimir), text);
     }
 
     void countAndHint()
     {
-        QCOMPARE(TextoContagemAcimaDoMaximo(1), QString("1 item com Valor Unitário acima do Valor Máximo"));
-        QCOMPARE(TextoContagemAcimaDoMaximo(12), QString("12 itens com Valor Unitário acima do Valor Máximo"));
-        QCOMPARE(DicaAcimaDoMaximo("1.249,5000"),
+        QCOMPARE(AboveMaximumCountText(1), QString("1 item com Valor Unitário acima do Valor Máximo"));
+        QCOMPARE(AboveMaximumCountText(12), QString("12 itens com Valor Unitário acima do Valor Máximo"));
+        QCOMPARE(AboveMaximumHint("1.249,5000"),
                  QString("Valor Unitário acima do Valor Máximo (1.249,5000): o item pode ser desclassificado."));
     }
 

@@ -86,7 +86,7 @@ private slots:
     {
         Window s;
         s.chosen = QStringLiteral("<start>");
-        s.w->ExportarPlanilhaClick();
+        s.w->ExportSpreadsheetClick();
         const QString path = s.folder.path(QStringLiteral("Itens Pregão 12-2026.xlsx"));
         QVERIFY2(QFile::exists(path), qPrintable(s.boxes.texts().join(QLatin1Char('\n'))));
         QCOMPARE(s.boxes.last().caption, QStringLiteral("Informação"));
@@ -124,7 +124,7 @@ private slots:
         TFrm_Principal w(folder.dir.path());
         const QString path = folder.path(QStringLiteral("cotacao.xlsx"));
         w.spreadsheet()->chooseFile = [&](QWidget *, const QString &, const QString &, const QString &, bool) { return path; };
-        w.ExportarPlanilhaClick();
+        w.ExportSpreadsheetClick();
         QVERIFY(!headerOf(sheet::ReadTable(path)).contains(QStringLiteral("Valor Máximo")));
     }
 
@@ -140,7 +140,7 @@ private slots:
             return int(QDialog::Accepted);
         };
         const int writes = s.w->proposal()->WriteCount();
-        s.w->ImportarPlanilhaClick();
+        s.w->ImportSpreadsheetClick();
         const QStringList expected = {
             QStringLiteral("Alterações (2)"),
             QStringLiteral(u"2 | Lote 1, Ordem 1 - Item 1.1 | 11,0000 → 12,5000 | Marca → Marca Nova ≤ 5 mm"),
@@ -186,7 +186,7 @@ private slots:
         const QByteArray comercial = fixture::ReadAll(s.folder.path(files::Comercial));
         const QByteArray tecnica = fixture::ReadAll(s.folder.path(files::Tecnica));
         s.preview = [](QDialog &) { return int(QDialog::Rejected); };
-        s.w->ImportarPlanilhaClick();
+        s.w->ImportSpreadsheetClick();
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), comercial);
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Tecnica)), tecnica);
         s.com().Locate(QStringLiteral("LOTE;ORDEM"), QVariantList{1, 1});
@@ -206,7 +206,7 @@ private slots:
         const QByteArray tecnica = fixture::ReadAll(s.folder.path(files::Tecnica));
         testing::FailNextWrite(fixture::DiskFullError());
         // As the menu runs it: the failure ends in the error box.
-        Application::runHandler([&] { s.w->ImportarPlanilhaClick(); });
+        Application::runHandler([&] { s.w->ImportSpreadsheetClick(); });
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Comercial)), comercial);
         QCOMPARE(fixture::ReadAll(s.folder.path(files::Tecnica)), tecnica);
         QVERIFY(s.boxes.last().text.startsWith(QStringLiteral("A planilha não foi importada; a proposta ficou como estava.")));

@@ -84,7 +84,7 @@ private slots:
             QVERIFY(!QFile::exists(f.path(files::backupName(n))));
         // Both commercial files now hold the quotation's rows; cancel reads them back.
         QCOMPARE(bytesOf(f.path(files::Cotacao)), bytesOf(f.path(files::Comercial)));
-        p.RecarregarArquivos();
+        p.ReloadFiles();
         p.QComercial->First();
         QCOMPARE(p.QComercial->RecordCount(), 2);
         QCOMPARE(p.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 10.5);
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
         bad.write("lixo");
         bad.close();
-        QVERIFY_THROWS_EXCEPTION(Exception, p.RecarregarArquivos());
+        QVERIFY_THROWS_EXCEPTION(Exception, p.ReloadFiles());
         p.QComercial->First();
         QCOMPARE(p.QComercial->FieldByName(QStringLiteral("VALORPROPOSTA"))->AsFloat(), 7.0);
         QCOMPARE(p.QComercial->RecordCount(), 3);
@@ -195,7 +195,7 @@ private slots:
         p.QTecnica->Edit();
         p.QTecnica->FieldByName(QStringLiteral("MARCADA"))->SetAsString(QStringLiteral("S"));
         p.QTecnica->Post();  // no after-post write on the technical side
-        p.RecarregarArquivos();
+        p.ReloadFiles();
         p.QTecnica->First();
         QVERIFY(p.QTecnica->FieldByName(QStringLiteral("MARCADA"))->IsNull());
     }
@@ -205,7 +205,7 @@ private slots:
         Folder f;
         writeItems(f.path(files::Comercial), ComercialFields(), 1);
         Proposal p(f.dir.path());
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, p.RecarregarArquivos());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, p.ReloadFiles());
     }
 
 #ifdef Q_OS_LINUX

@@ -8,9 +8,9 @@ using namespace tavo;
 namespace {
 const QString TELEFONE = QStringLiteral("(99) 9999-9999;0");
 const QString TELEFONE_SAVED = QStringLiteral("(99) 9999-9999;1;_");
-const QString CPF = QString::fromLatin1(MascaraCPF);
+const QString CPF = QString::fromLatin1(kCpfMask);
 const QString CNPJ_NUMERIC = QStringLiteral("99.999.999/9999-99;0; ");
-const QString CNPJ = QString::fromLatin1(MascaraCNPJ);
+const QString CNPJ = QString::fromLatin1(kCnpjMask);
 }
 
 class TestEditMask : public QObject {

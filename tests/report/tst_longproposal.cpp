@@ -57,7 +57,7 @@ struct LongProposal {
         proposal->LoadFile(*proposal->QComercial, files::Comercial);
         header = std::make_unique<SupplierHeader>(*proposal);
         header->CarregaCabecalho();
-        proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MascaraPara("J"));
+        proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
         proposal->QComercial->First();
         vLote = proposal->QComercial->FieldByName("LOTE")->AsInteger();
         report = std::make_unique<ProposalReport>(*proposal, false, vLote, FTotalLote);

@@ -56,7 +56,7 @@ struct Setup {
         header->CarregaCabecalho();
         // The window sets the number's mask by the person type.
         const QString tipo = proposal->QCabecalho->FieldByName("TIPOPESSOA")->AsString();
-        proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MascaraPara(tipo));
+        proposal->QCabecalho->FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor(tipo));
         // As the print command leaves things before generating.
         comercial().First();
         vLote = comercial().FieldByName("LOTE")->AsInteger();
@@ -775,7 +775,7 @@ void TestProposalReport::exampleProposalAsPdf()
     SupplierHeader header(proposal);
     header.CarregaCabecalho();
     RecordSet &cab = *proposal.QCabecalho;
-    cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MascaraPara("J"));
+    cab.FieldByName("CNPJ_CPF")->SetEditMask(SupplierHeader::MaskFor("J"));
     cab.Edit();
     cab.FieldByName("TIPOPESSOA")->SetAsString("J");
     cab.FieldByName("CNPJ_CPF")->SetAsString("11222333000181");

@@ -232,7 +232,7 @@ void TstTechnical::numberCut()
 {
     QFETCH(QString, entry);
     QFETCH(QString, number);
-    QCOMPARE(TechnicalOptions::NumeroDaEntrada(entry), number);
+    QCOMPARE(TechnicalOptions::EntryNumber(entry), number);
 }
 
 void TstTechnical::startShowsFirstOfEverything()
@@ -568,7 +568,7 @@ void TstTechnical::marksReachFileAndCancelDropsThem()
     // An unwritten mark goes with a cancel; the buttons keep what they show.
     click(button(tab, "x2"));
     QCOMPARE(tab.mark(1, 1, 1, 1, 2), QStringLiteral("S"));
-    proposal.RecarregarArquivos();
+    proposal.ReloadFiles();
     QCOMPARE(tab.mark(1, 1, 1, 1, 1), QStringLiteral("S"));
     QCOMPARE(tab.mark(1, 1, 1, 1, 2), QStringLiteral("N"));
     QCOMPARE(tab.screen(), QStringLiteral("x1:0 x2:1 x3:0"));
@@ -585,7 +585,7 @@ void TstTechnical::zeroingClearsEveryItem()
     const QString filter = tab.set.Filter();
     QCOMPARE(tab.screen(), QStringLiteral("x1:0 x2:1"));
 
-    tab.t->ZeraTecnica();
+    tab.t->ZeroMarks();
     QCOMPARE(tab.allMarks(), QString(kStandard.size(), QLatin1Char('N')));
     QCOMPARE(tab.screen(), QStringLiteral("x1:0 x2:0"));
     QVERIFY(tab.t->MarksPending());
@@ -608,7 +608,7 @@ void TstTechnical::zeroingWithNothingMarkedLeavesNothingPending()
         {1, 1, "Caneta", 1, "Qualidade", 1, "Tinta", 2, "Ótima", 2, "N"},
     });
     tab.start();
-    tab.t->ZeraTecnica();
+    tab.t->ZeroMarks();
     QVERIFY(!tab.t->MarksPending());
     QCOMPARE(tab.set.ChangeCount(), 0);
 }
@@ -618,7 +618,7 @@ void TstTechnical::zeroingWithoutOpenSetDoesNothing()
     RecordSet closed(QStringLiteral("QTecnica"), TecnicaFields());
     Tab tab(closed);
     tab.start();
-    tab.t->ZeraTecnica();
+    tab.t->ZeroMarks();
     QVERIFY(!closed.Active());
     QVERIFY(tab.buttons().isEmpty());
     QVERIFY(!tab.t->MarksPending());
@@ -665,7 +665,7 @@ void TstTechnical::nothingToList()
     QVERIFY(tab.entries(tab.c4).isEmpty());
     QVERIFY(tab.buttons().isEmpty());
     tab.t->GravaResposta(nullptr);
-    tab.t->ZeraTecnica();
+    tab.t->ZeroMarks();
     if (kind <= 1)
         QCOMPARE(set.ChangeCount(), 0);
     QVERIFY(tab.buttons().isEmpty());

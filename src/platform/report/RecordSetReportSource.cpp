@@ -26,13 +26,12 @@ QVariant RecordSetReportSource::value(const QString &field) const
 void RecordSetReportSource::beginWalk()
 {
     if (m_suspend)
-        m_set.DisableControls();
+        m_walking.emplace(m_set);
 }
 
 void RecordSetReportSource::endWalk()
 {
-    if (m_suspend)
-        m_set.EnableControls();
+    m_walking.reset();
 }
 
 } // namespace tavo

@@ -2,10 +2,11 @@
 // A record set as a report source: walked in its index order under its filter,
 // fields read by name as they display.
 #include "ReportDataSource.h"
+#include "data/RecordSet.h"
+
+#include <optional>
 
 namespace tavo {
-
-class RecordSet;
 
 class RecordSetReportSource : public ReportDataSource {
 public:
@@ -25,6 +26,7 @@ public:
 private:
     RecordSet &m_set;
     bool m_suspend;
+    std::optional<ControlsDisabled> m_walking;  // from beginWalk to endWalk
 };
 
 } // namespace tavo

@@ -1,4 +1,4 @@
-#include "report/ValorPorExtenso.h"
+#include "report/AmountInWords.h"
 
 #include <QTest>
 
@@ -8,7 +8,7 @@
 using namespace tavo;
 
 // Every expected text below was written by hand from the grammar, not produced by the code.
-class TestValorPorExtenso : public QObject {
+class TestAmountInWords : public QObject {
     Q_OBJECT
 private slots:
     void valores_data()
@@ -81,7 +81,7 @@ private slots:
     {
         QFETCH(double, valor);
         QFETCH(QString, extenso);
-        QCOMPARE(ValorPorExtenso(valor), extenso);
+        QCOMPARE(AmountInWords(valor), extenso);
     }
 
     void numeros_data()
@@ -112,19 +112,19 @@ private slots:
         QFETCH(qint64, n);
         QFETCH(bool, feminino);
         QFETCH(QString, extenso);
-        QCOMPARE(NumeroPorExtenso(n, feminino ? Genero::Feminino : Genero::Masculino), extenso);
+        QCOMPARE(NumberInWords(n, feminino ? Gender::Feminine : Gender::Masculine), extenso);
     }
 
     // What cannot be said is not said at all, rather than said wrong.
     void beyondWordsIsEmpty()
     {
-        QCOMPARE(ValorPorExtenso(std::numeric_limits<double>::quiet_NaN()), QString());
-        QCOMPARE(ValorPorExtenso(std::numeric_limits<double>::infinity()), QString());
-        QCOMPARE(ValorPorExtenso(1e15), QString());
-        QCOMPARE(NumeroPorExtenso(-1), QString());
-        QVERIFY(!ValorPorExtenso(999999999999999.0).isEmpty());
+        QCOMPARE(AmountInWords(std::numeric_limits<double>::quiet_NaN()), QString());
+        QCOMPARE(AmountInWords(std::numeric_limits<double>::infinity()), QString());
+        QCOMPARE(AmountInWords(1e15), QString());
+        QCOMPARE(NumberInWords(-1), QString());
+        QVERIFY(!AmountInWords(999999999999999.0).isEmpty());
     }
 };
 
-QTEST_APPLESS_MAIN(TestValorPorExtenso)
-#include "tst_valorporextenso.moc"
+QTEST_APPLESS_MAIN(TestAmountInWords)
+#include "tst_amountinwords.moc"

@@ -4,17 +4,17 @@
 
 namespace tavo {
 
-enum class Genero { Masculino, Feminino };
+enum class Gender { Masculine, Feminine };
 
 // A whole number in words: "mil e um", "duzentas e uma" (feminine), "um milhão".
 // Up to 999 trilhões; beyond that, and below zero, the empty text.
-QString NumeroPorExtenso(qint64 n, Genero genero = Genero::Masculino);
+QString NumberInWords(qint64 n, Gender genero = Gender::Masculine);
 
 // The value rounded to centavos, in reais and centavos: "mil e um reais",
 // "um milhão de reais e cinquenta centavos", "cinquenta centavos", "zero reais";
 // a negative value begins with "menos". The rounding starts from the four
 // decimals the report prints, so that the words say what the figure says.
 // The empty text when the value is not a number or too large to be said.
-QString ValorPorExtenso(double valor);
+QString AmountInWords(double valor);
 
 } // namespace tavo

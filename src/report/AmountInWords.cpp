@@ -1,4 +1,4 @@
-#include "ValorPorExtenso.h"
+#include "AmountInWords.h"
 
 #include <QStringList>
 
@@ -27,30 +27,30 @@ constexpr qint64 kLimite = 1000000000000000LL;   // one quadrillion: not said
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
 // 1 to 999.
-QString Centenas(int v, Genero g)
+QString Centenas(int v, Gender g)
 {
     if (v == 100)
         return QStringLiteral("cem");
     QStringList partes;
     const int c = v / 100, r = v % 100;
     if (c)
-        partes << u8(g == Genero::Feminino ? kCentenasF[c] : kCentenasM[c]);
+        partes << u8(g == Gender::Feminine ? kCentenasF[c] : kCentenasM[c]);
     if (r >= 20) {
         QString d = u8(kDezenas[r / 10]);
         if (r % 10)
-            d += QStringLiteral(" e ") + u8(g == Genero::Feminino ? kUnidadesF[r % 10] : kUnidadesM[r % 10]);
+            d += QStringLiteral(" e ") + u8(g == Gender::Feminine ? kUnidadesF[r % 10] : kUnidadesM[r % 10]);
         partes << d;
     } else if (r >= 10) {
         partes << u8(kDez[r - 10]);
     } else if (r) {
-        partes << u8(g == Genero::Feminino ? kUnidadesF[r] : kUnidadesM[r]);
+        partes << u8(g == Gender::Feminine ? kUnidadesF[r] : kUnidadesM[r]);
     }
     return partes.join(QStringLiteral(" e "));
 }
 
 } // namespace
 
-QString NumeroPorExtenso(qint64 n, Genero genero)
+QString NumberInWords(qint64 n, Gender genero)
 {
     if (n < 0 || n >= kLimite)
         return {};
@@ -76,7 +76,7 @@ QString NumeroPorExtenso(qint64 n, Genero genero)
             t = v == 1 ? QStringLiteral("mil") : Centenas(v, genero) + QStringLiteral(" mil");
         else
             t = (v == 1 ? QStringLiteral("um ") + u8(kEscalas[i - 2][0])
-                        : Centenas(v, Genero::Masculino) + QLatin1Char(' ') + u8(kEscalas[i - 2][1]));
+                        : Centenas(v, Gender::Masculine) + QLatin1Char(' ') + u8(kEscalas[i - 2][1]));
         partes.append({t, v});
     }
     // "e" before the last group when it is below a hundred or whole hundreds
@@ -91,12 +91,12 @@ QString NumeroPorExtenso(qint64 n, Genero genero)
     return out;
 }
 
-QString ValorPorExtenso(double valor)
+QString AmountInWords(double valor)
 {
     if (!std::isfinite(valor))
         return {};
     if (valor < 0) {
-        const QString positivo = ValorPorExtenso(-valor);
+        const QString positivo = AmountInWords(-valor);
         return positivo.isEmpty() || positivo == QStringLiteral("zero reais") ? positivo
                                                                               : QStringLiteral("menos ") + positivo;
     }
@@ -120,12 +120,12 @@ QString ValorPorExtenso(double valor)
     if (reais == 1)
         partes << QStringLiteral("um real");
     else if (reais > 1)
-        partes << NumeroPorExtenso(reais)
+        partes << NumberInWords(reais)
                       + (reais % 1000000 == 0 ? QStringLiteral(" de reais") : QStringLiteral(" reais"));
     if (centavos == 1)
         partes << QStringLiteral("um centavo");
     else if (centavos > 1)
-        partes << NumeroPorExtenso(centavos) + QStringLiteral(" centavos");
+        partes << NumberInWords(centavos) + QStringLiteral(" centavos");
     return partes.join(QStringLiteral(" e "));
 }
 
