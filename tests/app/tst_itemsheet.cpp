@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -314,6 +315,22 @@ private slots:
         }
         QVERIFY(QFile::exists(s.folder.path(files::backupName(files::Comercial))));
         QVERIFY(!s.boxes.texts().contains(QStringLiteral("Informações salvas com sucesso !")));
+    }
+
+    // The print command's preview offers the signature beside "Salvar PDF".
+    void printingOffersTheSignature()
+    {
+        Sheet s(fixture::Supplier());
+        QStringList commands;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            for (QAction *a : p.findChild<QToolBar *>(QStringLiteral("toolbar"))->actions())
+                if (!a->objectName().isEmpty())
+                    commands << a->objectName();
+            return 0;
+        });
+        s.w->spbImprimirClick();
+        ReportPreview::setExecHook({});
+        QCOMPARE(commands.mid(0, 3), QStringList({"actPrint", "actSavePdf", "actSignPdf"}));
     }
 
     void printingSavesPreviewsAndShowsEveryItemAgain()
