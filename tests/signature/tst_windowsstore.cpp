@@ -18,6 +18,16 @@
 using namespace tavo;
 using namespace tavo::signature;
 
+namespace {
+
+bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+} // namespace
+
 class TestWindowsStore : public QObject {
     Q_OBJECT
     std::unique_ptr<testcerts::Chain> chain;
@@ -84,6 +94,10 @@ private slots:
         try {
             pdf = signPdf(ReportPainter::pdfBytes(doc), *signer);
         } catch (const SignatureError &e) {
+            // Wine imports the key into its basic RSA provider, not CNG, and neither that
+            // provider nor the AES one over the same container signs a SHA-256 hash with it.
+            if (underWine())
+                QSKIP(qPrintable(QStringLiteral("Wine's CryptoAPI does not sign with the imported key: ") + e.message()));
             QFAIL(qPrintable(e.message()));
         }
         testcerts::SignedPdf parts;
