@@ -4,12 +4,17 @@
 #include "SignedPdf.h"
 #include "TestCertificates.h"
 
+#include "platform/ScriptedMessageBoxes.h"
 #include "platform/report/ReportPainter.h"
+#include "report/PdfSigning.h"
+#include "report/SignatureDialogs.h"
 #include "report/signature/Certificate.h"
 #include "report/signature/PdfSignature.h"
 #include "report/signature/SignatureError.h"
 #include "report/signature/WindowsStore.h"
 
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <windows.h>
@@ -104,6 +109,45 @@ private slots:
         QString why;
         QVERIFY2(parts.read(pdf, &why), qPrintable(why));
         QCOMPARE(testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer()), QString());
+    }
+
+    // The command offers the store's certificate, described, and signs with the one chosen.
+    void theCommandChoosesFromTheStore()
+    {
+        QVERIFY(!imported.isEmpty());   // by the test before
+        QTemporaryDir dir;
+        QStringList lines;
+        CertificateChoiceDialog::setExecHook([&](CertificateChoiceDialog &d) {
+            for (int i = 0; i < d.list()->count(); ++i)
+                lines << d.list()->item(i)->text();
+            const int line = int(lines.indexOf(QRegularExpression(QStringLiteral("^EMPRESA DO REPOSITORIO LTDA"))));
+            d.chooseLine(line);
+            return line >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        SignatureDialogs::saveFile = [](QWidget *, const QString &, const QString &proposed, const QString &) {
+            return proposed;
+        };
+        ScriptedMessageBoxes boxes;
+        SignableDocument document;
+        document.name = QStringLiteral("Proposta Comercial");
+        document.folder = dir.path();
+        document.holderNumber = QStringLiteral("11.222.333/0001-81");
+        document.layOut = [](const QString &) {
+            ReportDocument doc;
+            doc.pages.append(ReportPage());
+            return doc;
+        };
+        const bool signedIt = signDocument(nullptr, document);
+        CertificateChoiceDialog::setExecHook(nullptr);
+        const QString expected = QStringLiteral("EMPRESA DO REPOSITORIO LTDA - CNPJ 11.222.333/0001-81 - emitido por AC "
+                                                "Raiz Teste - válido de ");
+        QVERIFY2(!lines.filter(expected).isEmpty(), qPrintable(lines.join('\n')));
+        if (!signedIt && underWine()) {
+            QVERIFY(boxes.count() > 0);
+            QSKIP(qPrintable(QStringLiteral("Wine's CryptoAPI does not sign with the imported key: ") + boxes.last().text));
+        }
+        QVERIFY2(signedIt, qPrintable(boxes.texts().join('\n')));
+        QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Proposta Comercial - assinada.pdf"))));
     }
 };
 
