@@ -120,7 +120,7 @@ private slots:
         CertificateChoiceDialog::setExecHook([&](CertificateChoiceDialog &d) {
             for (int i = 0; i < d.list()->count(); ++i)
                 lines << d.list()->item(i)->text();
-            const int line = int(lines.indexOf(QRegularExpression(QStringLiteral("^EMPRESA DO REPOSITORIO LTDA"))));
+            const int line = int(lines.indexOf(QRegularExpression(QStringLiteral("EMPRESA DO REPOSITORIO LTDA .*"))));
             d.chooseLine(line);
             return line >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
