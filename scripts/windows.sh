@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows program on Debian 12 with Debian's packages only: cross-builds Qt's
-# qtbase and pugixml from Debian's own source packages into a cache outside the checkout
+# qtbase, pugixml and OpenSSL's libcrypto from Debian's own source packages into a cache outside the checkout
 # (reused by later runs), cross-builds the program and its tests with MinGW-w64, lays out
 # the folder that the body hands out and packs it into dist/. Then runs the tests under
 # Wine: every CTest suite (offscreen) and the smoke test of the unpacked zip (Xvfb).
@@ -58,9 +58,7 @@ pugi_version="$(dpkg-query -W -f='${Version}' libpugixml-dev)"
 aptdir="$cache/apt"
 apt_opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$aptdir/sources"
           -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache" -o "APT::Sandbox::User=$(id -un)")
-fetch_source() {  # name version folder
-  local name=$1 version=$2 dst=$3
-  [ -f "$dst/.extracted-$version" ] && return 0
+source_lists() {
   if [ ! -f "$aptdir/.updated" ]; then
     step "deb-src entries from the machine's Debian sources"
     rm -rf "$aptdir"
@@ -76,6 +74,11 @@ fetch_source() {  # name version folder
     apt-get -q "${apt_opts[@]}" update
     touch "$aptdir/.updated"
   fi
+}
+fetch_source() {  # name version folder
+  local name=$1 version=$2 dst=$3
+  [ -f "$dst/.extracted-$version" ] && return 0
+  source_lists
   step "source package $name $version"
   local dl="$cache/src/download-$name"
   rm -rf "$dl" "$dst"
@@ -197,12 +200,52 @@ printf 'Name: minizip\nDescription: zip\nVersion: 1.1\nCflags: -I%s/include/mini
 printf 'Name: xlsxwriter\nDescription: xlsx\nVersion: %s\nCflags: -I%s/include\nLibs: -L%s/lib -lxlsxwriter -lminizip -lz\n' \
   "${xlsx_version%%-*}" "$sheetlibs" "$sheetlibs" >"$sheetlibs/lib/pkgconfig/xlsxwriter.pc"
 
+# --- OpenSSL's libcrypto for Windows -------------------------------------------------
+# Only the static libcrypto (PKCS#12, X.509, CMS), with the legacy ciphers of older A1
+# files built in: no apps, tests, docs, engines or TLS. The source is the version installed
+# for Linux where the machine's sources still hold it, else the newest they hold.
+ossl_installed="$(dpkg-query -W -f='${source:Version}' libssl-dev)"
+source_lists
+ossl_versions="$(apt-cache "${apt_opts[@]}" showsrc openssl 2>/dev/null | sed -n 's/^Version: //p')"
+if grep -qxF "$ossl_installed" <<<"$ossl_versions"; then
+  ossl_version="$ossl_installed"
+else
+  ossl_version="$(sort -V <<<"$ossl_versions" | tail -n 1)"
+fi
+[ -n "$ossl_version" ] || { echo "no openssl source package in the machine's sources" >&2; exit 1; }
+ossl="$cache/openssl-mingw64"
+# (3.0's Configure has no no-apps or no-docs: only the libcrypto.a target is built.)
+ossl_options=(mingw64 no-shared no-module no-engine no-tests no-ui-console no-ssl no-tls no-dtls)
+ossl_stamp="$ossl_version $(printf '%s ' "${ossl_options[@]}" | md5sum | cut -c1-12) md5-renamed"
+if [ "$(cat "$ossl/.built" 2>/dev/null)" != "$ossl_stamp" ]; then
+  fetch_source openssl "$ossl_version" "$cache/src/openssl"
+  step "building libcrypto of OpenSSL $ossl_version for Windows ($jobs jobs)"
+  rm -rf "$ossl"
+  (cd "$cache/src/openssl" \
+    && CC=gcc-posix ./Configure "${ossl_options[@]}" --cross-compile-prefix=x86_64-w64-mingw32- \
+         --prefix="$ossl" --libdir=lib >"$cache/openssl-configure.log" 2>&1 \
+    && make -j"$jobs" build_generated >"$cache/openssl-build.log" 2>&1 \
+    && make -j"$jobs" libcrypto.a >>"$cache/openssl-build.log" 2>&1) \
+    || { tail -n 40 "$cache/openssl-configure.log" "$cache/openssl-build.log" 2>/dev/null; exit 1; }
+  mkdir -p "$ossl/lib" "$ossl/include"
+  # libxlsxwriter carries its own MD5_Init, MD5_Update and MD5_Final: libcrypto's are renamed
+  # inside the archive (definitions and uses alike), so that both link into one program.
+  x86_64-w64-mingw32-objcopy --redefine-sym MD5_Init=ossl_MD5_Init --redefine-sym MD5_Update=ossl_MD5_Update \
+    --redefine-sym MD5_Final=ossl_MD5_Final --redefine-sym MD5_Transform=ossl_MD5_Transform \
+    --redefine-sym MD5=ossl_MD5 "$cache/src/openssl/libcrypto.a" "$ossl/lib/libcrypto.a"
+  cp -r "$cache/src/openssl/include/openssl" "$ossl/include/"
+  rm -rf "$cache/src/openssl"
+  echo "$ossl_stamp" >"$ossl/.built"
+fi
+
 # --- the program ----------------------------------------------------------------------
 step "configuring the program for Windows in $build"
 # The "windows" preset of CMakePresets.json, on the Qt and pugixml built above.
 QUIRAVEL_WINDOWS_QT="$qt" QUIRAVEL_WINDOWS_PUGIXML="$pugi" \
 PKG_CONFIG_LIBDIR="$sheetlibs/lib/pkgconfig" PKG_CONFIG_PATH="" \
-cmake -S "$here" --preset windows -B "$build" >/dev/null
+cmake -S "$here" --preset windows -B "$build" \
+  -DOPENSSL_ROOT_DIR="$ossl" -DOPENSSL_USE_STATIC_LIBS=ON -DOPENSSL_CRYPTO_LIBRARY="$ossl/lib/libcrypto.a" \
+  -DOPENSSL_INCLUDE_DIR="$ossl/include" -DLIB_EAY="$ossl/lib/libcrypto.a" >/dev/null
 step "building the program and its tests"
 cmake --build "$build" --parallel "$jobs" | tail -n 3
 

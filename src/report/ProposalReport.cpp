@@ -1,10 +1,13 @@
 #include "ProposalReport.h"
 
 #include "AmountInWords.h"
+#include "PdfSigning.h"
 
 #include "ReportFrame.h"
 
 #include "data/FieldFormat.h"
+
+#include <QFileInfo>
 
 #include <limits>
 
@@ -20,6 +23,7 @@ const QString kTotalPicture = QStringLiteral("###,###,##0.0000");
 const QString kTitulo = QStringLiteral("PROPOSTA COMERCIAL");
 const QString kValorProposta = QStringLiteral("Valor Proposta");
 const QString kValorCotacao = QStringLiteral("Valor Cotação");
+constexpr qreal kSummaryHeight = 113.5;
 
 double itemValue(const RecordSet &set)
 {
@@ -115,7 +119,7 @@ void ProposalReport::build()
     QRLabel4 = value(QRBand3, "QRLabel4", {218.8, 1.1, 48.2, 4.5}, kArial10Bold, kLeft, kFixed);
 
     // Summary: total, terms and the lines to sign on.
-    QRBand4 = r.addSummary(QStringLiteral("QRBand4"), 113.5);
+    QRBand4 = r.addSummary(QStringLiteral("QRBand4"), kSummaryHeight);
     label(QRBand4, "QRLabel18", QStringLiteral("Valor Total = "), {188.4, 26.2, 27.8, 5.3}, kArial12Bold, kLeft,
           kFixed);
     QRLabel5 = value(QRBand4, "QRLabel5", {217.0, 26.2, 59.8, 5.3}, kArial12Bold, kLeft, kFixed);
@@ -136,6 +140,7 @@ void ProposalReport::build()
     label(QRBand4, "QRLabel20", QStringLiteral("Data Proposta:"), {2.1, 84.9, 24.9, 4.5}, kArial10Bold, kLeft, kFits);
     QRLdtProposta = value(QRBand4, "QRLdtProposta", {27.8, 84.9, 68.8, 4.5}, kArial10, kLeft, kFixed);
     AddSignatureLines(QRBand4, kCabecalho, 102.1);
+    m_statement = AddSignatureStatement(QRBand4);
 
     // A lot's subtotal, and the total with the lines to sign on, never stand alone on
     // a page: the last item goes with them when they do not fit under it.
@@ -153,7 +158,20 @@ void ProposalReport::build()
 
 ReportDocument ProposalReport::generate() { return m_report.generate(); }
 
-void ProposalReport::Preview(QWidget *parent) { frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent); }
+void ProposalReport::Preview(QWidget *parent)
+{
+    SignableDocument signable;
+    signable.name = QFileInfo(PdfFileName()).completeBaseName();
+    signable.folder = QFileInfo(m_proposal.PathOf(PdfFileName())).absolutePath();
+    signable.holderNumber = text(*m_proposal.QCabecalho, "CNPJ_CPF");
+    signable.layOut = [this](const QString &statement) { return generateSigned(statement); };
+    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, std::move(signable));
+}
+
+ReportDocument ProposalReport::generateSigned(const QString &statement)
+{
+    return GenerateSigned(m_report, m_statement, statement);
+}
 
 void ProposalReport::QuickRep1BeforePrint()
 {

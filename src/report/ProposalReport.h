@@ -2,6 +2,7 @@
 // The printed commercial proposal: A4 landscape, the body and the procurement in
 // the title, the items grouped by lot with a subtotal per lot, the grand total,
 // the terms and the two lines to sign on.
+#include "ReportFrame.h"
 #include "data/Proposal.h"
 #include "platform/report/RecordSetReportSource.h"
 #include "platform/report/Report.h"
@@ -40,6 +41,9 @@ public:
     void Preview(QWidget *parent);
 
     static QString PdfFileName() { return QStringLiteral("Proposta Comercial.pdf"); }
+
+    // Every page again, with the statement of a digital signature under the lines to sign on.
+    ReportDocument generateSigned(const QString &statement);
 
     void QuickRep1BeforePrint();
     void QRBand1BeforePrint();
@@ -85,6 +89,7 @@ private:
     ReportControl *qrFormaPagto = nullptr;
     ReportControl *QRLdtvalidade = nullptr;
     ReportControl *QRLdtProposta = nullptr;
+    frame::SignatureStatement m_statement;  // shown only in the signed PDF
 };
 
 } // namespace tavo

@@ -124,12 +124,43 @@ ReportBand *AddPageNumbers(Report &report)
     return band;
 }
 
-void Preview(Report &report, const QString &pdfPath, QWidget *parent)
+namespace {
+constexpr qreal kStatementGap = 1.0;
+constexpr qreal kStatementHeight = 4.0;
+} // namespace
+
+SignatureStatement AddSignatureStatement(ReportBand *band)
+{
+    SignatureStatement s{band, nullptr, band->height()};
+    s.label = value(band, "signatureStatement", {2.1, s.bandHeight + kStatementGap, 274.7, 0.0}, kArial8, kLeft, kFixed);
+    return s;
+}
+
+ReportDocument GenerateSigned(Report &report, const SignatureStatement &where, const QString &statement)
+{
+    struct Restore {
+        const SignatureStatement &s;
+        ~Restore()
+        {
+            s.label->setText(QString());
+            s.label->setHeight(0);
+            s.band->setHeight(s.bandHeight);
+        }
+    } restore{where};
+    where.label->setText(statement);
+    where.label->setHeight(kStatementHeight);
+    where.band->setHeight(where.bandHeight + kStatementGap + kStatementHeight);
+    return report.generate();
+}
+
+void Preview(Report &report, const QString &pdfPath, QWidget *parent, SignableDocument signable)
 {
     // The first page is shown as soon as it is laid out; the preview lays out the rest
     // while the supplier looks at it, and waits for the last page to print.
     ReportPreview preview(std::make_unique<ReportLayout>(report), parent);
     preview.setPdfFileName(pdfPath);
+    if (signable.layOut)
+        addSigningCommand(preview, std::move(signable));
     preview.exec();
 }
 

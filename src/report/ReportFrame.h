@@ -3,6 +3,7 @@
 // design's fonts, the title band with the body, the procurement and the supplier's
 // identification, the lines to sign on, "Página x de y" at every foot, and the preview
 // with its PDF.
+#include "PdfSigning.h"
 #include "platform/report/Report.h"
 
 #include <QDate>
@@ -72,9 +73,21 @@ void AddSignatureLines(ReportBand *band, const QString &header, qreal top);
 // "Página x de y" at the foot of every page (QRBand5, QRLPagina).
 ReportBand *AddPageNumbers(Report &report);
 
+// The statement of a digital signature at the foot of `band`, under the lines to sign
+// on: no text and no height but while the signed PDF is laid out.
+struct SignatureStatement {
+    ReportBand *band = nullptr;
+    ReportControl *label = nullptr;
+    qreal bandHeight = 0;
+};
+SignatureStatement AddSignatureStatement(ReportBand *band);
+// The report laid out whole with `statement` shown; afterwards it lays out as before.
+ReportDocument GenerateSigned(Report &report, const SignatureStatement &where, const QString &statement);
+
 // Shows the report's preview modally once the first page is laid out; the rest are
-// laid out while it is shown. Its PDF command proposes `pdfPath`. Both printed
-// proposals come here, so that what the preview offers serves both.
-void Preview(Report &report, const QString &pdfPath, QWidget *parent);
+// laid out while it is shown. Its PDF command proposes `pdfPath`; "Assinar PDF..."
+// signs `signable`. Both printed proposals come here, so that what the preview offers
+// serves both.
+void Preview(Report &report, const QString &pdfPath, QWidget *parent, SignableDocument signable);
 
 } // namespace tavo::frame

@@ -5,6 +5,8 @@
 #include "identification/CpfCnpj.h"
 #include "platform/report/RecordSetReportSource.h"
 
+#include <QFileInfo>
+
 namespace tavo {
 
 namespace {
@@ -152,6 +154,7 @@ void TechnicalReport::build()
     label(summary, "dateCaption", QStringLiteral("Data Proposta:"), {2.1, 18.0, 24.9, 4.5}, kArial10Bold, kLeft, kFits);
     m_proposalDate = value(summary, "proposalDate", {27.8, 18.0, 68.8, 4.5}, kArial10, kLeft, kFixed);
     AddSignatureLines(summary, kCabecalho, 40.0);
+    m_statement = AddSignatureStatement(summary);
     summary->beforePrint = [this](ReportBand &) { totalBandBeforePrint(); };
 
     // A sum never stands alone on a page: the last line goes with it.
@@ -163,7 +166,16 @@ void TechnicalReport::build()
     r.beforePrint = [this](Report &) { reportBeforePrint(); };
 }
 
-void TechnicalReport::Preview(QWidget *parent) { frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent); }
+void TechnicalReport::Preview(QWidget *parent)
+{
+    SignableDocument signable;
+    signable.name = QFileInfo(PdfFileName()).completeBaseName();
+    signable.folder = QFileInfo(m_proposal.PathOf(PdfFileName())).absolutePath();
+    m_header->first();
+    signable.holderNumber = m_header->value(QStringLiteral("CNPJ_CPF")).toString();
+    signable.layOut = [this](const QString &statement) { return GenerateSigned(m_report, m_statement, statement); };
+    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, std::move(signable));
+}
 
 void TechnicalReport::reportBeforePrint()
 {

@@ -4,6 +4,7 @@
 // y" at every foot, the date and the lines to sign on), and for every lot and item of
 // the procurement its groups, one line per technical item with the option chosen and
 // its points, and the points summed per item, per lot and for the whole proposal.
+#include "ReportFrame.h"
 #include "data/Proposal.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDataSource.h"
@@ -79,6 +80,7 @@ private:
 
     std::unique_ptr<RowsSource> m_items;
     std::unique_ptr<ReportDataSource> m_header;
+    frame::SignatureStatement m_statement;  // shown only in the signed PDF
     QString m_procurementLine;
     Report m_report{QStringLiteral("QuickRepTecnica")};
 

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -565,6 +566,22 @@ private slots:
         ReportPreview::setExecHook({});
         QCOMPARE(previews, 1);
         QCOMPARE(s.boxes.count(), 0);  // saved without the success message, as the button does
+    }
+
+    // The print command's preview offers the signature beside "Salvar PDF".
+    void printingOffersTheSignature()
+    {
+        Sheet s(fixture::Supplier());
+        QStringList commands;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            for (QAction *a : p.findChild<QToolBar *>(QStringLiteral("toolbar"))->actions())
+                if (!a->objectName().isEmpty())
+                    commands << a->objectName();
+            return 0;
+        });
+        s.w->spbImprimirClick();
+        ReportPreview::setExecHook({});
+        QCOMPARE(commands.mid(0, 3), QStringList({"actPrint", "actSavePdf", "actSignPdf"}));
     }
 
     void printingSavesPreviewsAndShowsEveryItemAgain()

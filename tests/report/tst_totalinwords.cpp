@@ -1,5 +1,6 @@
 // The total in words on the summary band of the printed proposal.
 #include "ProposalFixture.h"
+#include "ReportSetup.h"
 
 #include "identification/SupplierHeader.h"
 #include "platform/report/ReportPainter.h"
@@ -18,27 +19,7 @@ QVariantMap priced(double price)
     return {{QStringLiteral("VALORPROPOSTA"), price}, {QStringLiteral("OBSPROPOSTA"), QStringLiteral("Marca X")}};
 }
 
-struct Setup {
-    fixture::Folder folder;
-    std::unique_ptr<Proposal> proposal;
-    std::unique_ptr<SupplierHeader> header;
-    double vLote = 0;
-    double FTotalLote = 0;
-    std::unique_ptr<ProposalReport> report;
-
-    explicit Setup(QList<QVariantMap> items)
-    {
-        items.first().insert(fixture::Supplier());
-        folder.comercial(items);
-        proposal = std::make_unique<Proposal>(folder.dir.path());
-        proposal->LoadFile(*proposal->QComercial, files::Comercial);
-        header = std::make_unique<SupplierHeader>(*proposal);
-        header->CarregaCabecalho();
-        proposal->QComercial->First();
-        vLote = proposal->QComercial->FieldByName("LOTE")->AsInteger();
-        report = std::make_unique<ProposalReport>(*proposal, false, vLote, FTotalLote);
-    }
-};
+using Setup = fixture::ReportSetup;
 
 ReportItem itemOf(const ReportDocument &doc, const QString &control)
 {

@@ -3,6 +3,7 @@
 #include "ReportText.h"
 #include "data/Exceptions.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -133,26 +134,47 @@ void print(const ReportDocument &document, QPrinter &printer, int first, int las
         throw Exception(QStringLiteral("A impressão não terminou. ") + printFailure(printer));
 }
 
-void writePdf(const ReportDocument &document, const QString &fileName)
+namespace {
+
+// Every page onto the writer; false when the writer fails.
+bool paintPdf(const ReportDocument &document, QPdfWriter &writer)
 {
-    const QString failed = QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".")
-                               .arg(QFileInfo(fileName).absoluteFilePath());
-    QPdfWriter writer(fileName);
     writer.setResolution(1200);
     writer.setPageLayout(sheetLayout(document));
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Quiravel"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw EFileError(failed);
+        return false;
     const qreal dpm = writer.resolution() / 25.4;
     for (int p = 0; p < document.pageCount(); ++p) {
         if (p > 0 && !writer.newPage())
-            throw EFileError(failed);
+            return false;
         paintPage(painter, document.pages.at(p), dpm);
     }
-    if (!painter.end())
-        throw EFileError(failed);
+    return painter.end();
+}
+
+} // namespace
+
+void writePdf(const ReportDocument &document, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    if (!paintPdf(document, writer))
+        throw EFileError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\".")
+                             .arg(QFileInfo(fileName).absoluteFilePath()));
+}
+
+QByteArray pdfBytes(const ReportDocument &document)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        if (!paintPdf(document, writer))
+            throw Exception(QStringLiteral("Não foi possível preparar o PDF."));
+    }
+    return buffer.data();
 }
 
 QImage renderPage(const ReportPage &page, const QSizeF &paperMm, qreal dotsPerMm)

@@ -3,6 +3,7 @@
 // an image for the preview. Nothing is measured again here.
 #include "ReportDocument.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -32,6 +33,8 @@ QString printFailure(const QPrinter &printer);
 
 // Writes every page to a PDF file; throws tavo::EFileError when it cannot.
 void writePdf(const ReportDocument &document, const QString &fileName);
+// The same PDF into memory (to be signed before it reaches the disk).
+QByteArray pdfBytes(const ReportDocument &document);
 
 // One page as an image of dotsPerMm pixels per millimetre, white paper.
 QImage renderPage(const ReportDocument &document, int page, qreal dotsPerMm);

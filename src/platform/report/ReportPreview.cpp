@@ -194,7 +194,8 @@ void ReportPreview::build()
             QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); }, true);
     command("actSavePdf", QStringLiteral("Salvar PDF"), st->standardIcon(QStyle::SP_DialogSaveButton),
             QKeySequence(Qt::CTRL | Qt::Key_S), [this] { savePdf(); }, true);
-    toolbar->addSeparator();
+    m_afterPdf = toolbar->addSeparator();
+    m_toolbar = toolbar;
     m_first = command("actFirstPage", QStringLiteral("Primeira página"), st->standardIcon(QStyle::SP_MediaSkipBackward),
                       QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
     m_previous = command("actPreviousPage", QStringLiteral("Página anterior"),
@@ -359,6 +360,21 @@ void ReportPreview::done(int result)
 {
     stopLayout();
     QDialog::done(result);
+}
+
+QAction *ReportPreview::addCommand(const QString &objectName, const QString &text, const QIcon &icon,
+                                   std::function<void(ReportPreview &)> run)
+{
+    auto *action = new QAction(icon, text, this);
+    action->setObjectName(objectName);
+    action->setIconText(text);   // the button shows the text as given, "..." included
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        Application::runHandler([&] { run(*this); });
+    });
+    m_toolbar->insertAction(m_afterPdf, action);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return action;
 }
 
 void ReportPreview::setExecHook(std::function<int(ReportPreview &)> hook)

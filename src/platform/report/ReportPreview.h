@@ -20,6 +20,7 @@ class QLabel;
 class QPrinter;
 class QProgressBar;
 class QScrollArea;
+class QToolBar;
 
 namespace tavo {
 
@@ -86,6 +87,11 @@ public:
     // Windows (whose printer drivers write their own language), a PDF elsewhere.
     QString printFileName() const;
 
+    // A command of the caller's beside "Salvar PDF" ("Assinar PDF...", say), with its text
+    // beside the icon. What it throws is shown in the application's error box.
+    QAction *addCommand(const QString &objectName, const QString &text, const QIcon &icon,
+                        std::function<void(ReportPreview &)> run);
+
     // When set, exec() hands the window to the hook instead of running it, so
     // that tests of code that previews can look at it and answer.
     static void setExecHook(std::function<int(ReportPreview &)> hook);
@@ -144,6 +150,8 @@ private:
     QLabel *m_pageLabel = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QProgressBar *m_progress = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_afterPdf = nullptr;   // the separator the caller's commands go before
     QAction *m_first = nullptr;
     QAction *m_previous = nullptr;
     QAction *m_next = nullptr;
