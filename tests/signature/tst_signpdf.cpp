@@ -10,6 +10,7 @@
 #include "report/PdfSigning.h"
 #include "report/ProposalReport.h"
 #include "report/SignatureDialogs.h"
+#include "report/TechnicalReport.h"
 
 #include <QAction>
 #include <QFile>
@@ -210,6 +211,59 @@ private slots:
             : QStringLiteral("EMPRESA TESTE LTDA (CNPJ 11.222.333/0001-81)");
         QVERIFY2(words.contains("Documento assinado digitalmente por " + holder + " em "), qPrintable(words.right(400)));
         QVERIFY(words.contains(", com certificado ICP-Brasil emitido por AC Raiz Teste."));
+#endif
+    }
+
+    // The technical proposal, the second envelope, is signed through the same preview.
+    void theTechnicalProposalIsSignedToo()
+    {
+        Setup s;
+        s.folder.tecnica({fixture::Option(1, 1, 1, 1, 1, QStringLiteral("S")), fixture::Option(1, 1, 1, 1, 2)});
+        s.proposal->LoadFile(*s.proposal->QTecnica, files::Tecnica);
+        TechnicalReport report(*s.proposal, false);
+        const QString pfx = s.folder.path("certificado.pfx");
+        {
+            QFile f(pfx);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(certificateFile(Cert::ECnpj));
+        }
+        QString proposedSave;
+        SignatureDialogs::openFile = [&](QWidget *, const QString &, const QString &, const QString &) { return pfx; };
+        SignatureDialogs::saveFile = [&](QWidget *, const QString &, const QString &proposed, const QString &) {
+            proposedSave = proposed;
+            return proposed;
+        };
+        CertificateChoiceDialog::setExecHook([](CertificateChoiceDialog &d) {
+            d.chooseFile();
+            return int(QDialog::Accepted);
+        });
+        PasswordDialog::setExecHook([&](PasswordDialog &d) {
+            d.field()->setText(kPassword);
+            return int(QDialog::Accepted);
+        });
+        ScriptedMessageBoxes boxes;
+        ReportPreview::setExecHook([&](ReportPreview &p) {
+            if (auto *action = p.findChild<QAction *>("actSignPdf"))
+                action->trigger();
+            return 0;
+        });
+        report.Preview(nullptr);
+        const QString out = s.folder.path("Proposta Técnica - assinada.pdf");
+        QCOMPARE(proposedSave, out);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        testcerts::SignedPdf parts;
+        QString why;
+        QVERIFY2(parts.read(f.readAll(), &why), qPrintable(why));
+        QCOMPARE(testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer()), QString());
+#ifndef Q_OS_WIN
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", out, "-"});
+        QVERIFY(pdftotext.waitForFinished(-1));
+        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY(words.contains("Total de Pontos da Proposta Técnica"));
+        QVERIFY2(words.contains("Documento assinado digitalmente por EMPRESA TESTE LTDA (CNPJ 11.222.333/0001-81) em "),
+                 qPrintable(words.right(400)));
 #endif
     }
 
