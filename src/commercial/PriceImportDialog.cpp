@@ -2,6 +2,7 @@
 
 #include "MaximumValue.h"
 #include "MaximumValueWarning.h"
+#include "data/AmountInWords.h"
 #include "data/FieldFormat.h"
 #include "platform/ScreenFit.h"
 
@@ -21,35 +22,12 @@ namespace {
 
 QString arrow(const QString &from, const QString &to) { return QStringLiteral("%1 → %2").arg(from.isEmpty() ? QStringLiteral("(vazio)") : from, to); }
 
-QString belowThousand(int n)
-{
-    static const char *const units[] = {"zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove",
-                                        "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-    static const char *const tens[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
-    static const char *const hundreds[] = {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos",
-                                           "setecentos", "oitocentos", "novecentos"};
-    if (n == 100)
-        return QStringLiteral("cem");
-    QStringList parts;
-    if (n >= 100)
-        parts << QString::fromUtf8(hundreds[n / 100]);
-    const int rest = n % 100;
-    if (rest >= 20) {
-        parts << QString::fromUtf8(tens[rest / 10]);
-        if (rest % 10)
-            parts << QString::fromUtf8(units[rest % 10]);
-    } else if (rest > 0 || parts.isEmpty()) {
-        parts << QString::fromUtf8(units[rest]);
-    }
-    return parts.join(QStringLiteral(" e "));
-}
-
 // "5.899" read with its sign as the decimal sign: "cinco vírgula oito nove nove".
 QString decimalInWords(const QString &text, qsizetype signAt)
 {
-    QString out = NumberInWords(QStringView(text).left(signAt).toInt()) + QStringLiteral(" vírgula");
+    QString out = NumberInWords(QStringView(text).left(signAt).toInt(), Gender::Masculine, GroupSeparator::Blank) + QStringLiteral(" vírgula");
     for (QChar d : QStringView(text).mid(signAt + 1))
-        out += QLatin1Char(' ') + belowThousand(d.digitValue());
+        out += QLatin1Char(' ') + NumberInWords(d.digitValue());
     return out;
 }
 
@@ -63,18 +41,6 @@ QString plainDigits(const QString &text)
 }
 
 } // namespace
-
-QString NumberInWords(int n)
-{
-    if (n < 1000)
-        return belowThousand(n);
-    const int thousands = n / 1000, rest = n % 1000;
-    QString out = thousands == 1 ? QStringLiteral("mil") : belowThousand(thousands) + QStringLiteral(" mil");
-    if (rest == 0)
-        return out;
-    // "mil e quinhentos", "mil e vinte", but "cinco mil oitocentos e noventa e nove".
-    return out + (rest < 100 || rest % 100 == 0 ? QStringLiteral(" e ") : QStringLiteral(" ")) + belowThousand(rest);
-}
 
 PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sourceName, const QString &priceFormat, QWidget *parent,
                                      std::function<ImportPlan(QChar)> replan)
@@ -118,7 +84,7 @@ PriceImportDialog::PriceImportDialog(const ImportPlan &plan, const QString &sour
         m_asDecimal = new QRadioButton(QStringLiteral("%1 = %2   (%3)").arg(first, decimalInWords(first, signAt), readAs(m_firstSign)), box);
         QString whole = first;
         whole.remove(signAt, 1);
-        m_asThousands = new QRadioButton(QStringLiteral("%1 = %2   (%3)").arg(first, NumberInWords(whole.toInt()), readAs(other)), box);
+        m_asThousands = new QRadioButton(QStringLiteral("%1 = %2   (%3)").arg(first, NumberInWords(whole.toInt(), Gender::Masculine, GroupSeparator::Blank), readAs(other)), box);
         m_asDecimal->setObjectName(QStringLiteral("rbDecimalSign"));
         m_asThousands->setObjectName(QStringLiteral("rbThousandsSign"));
         boxLayout->addWidget(m_asDecimal);

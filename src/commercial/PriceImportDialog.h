@@ -50,8 +50,5 @@ private:
     QPushButton *m_apply;
 };
 
-// Words of a whole number below a million, as a price is read aloud: "cinco mil oitocentos e
-// noventa e nove".
-QString NumberInWords(int n);
 
 } // namespace tavo

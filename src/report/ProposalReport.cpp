@@ -1,6 +1,6 @@
 #include "ProposalReport.h"
 
-#include "AmountInWords.h"
+#include "data/AmountInWords.h"
 #include "PdfSigning.h"
 
 #include "ReportFrame.h"

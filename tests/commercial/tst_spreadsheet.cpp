@@ -9,6 +9,7 @@
 #include "app/UPrincipal.h"
 #include "commercial/PriceImport.h"
 #include "commercial/PriceImportDialog.h"
+#include "data/AmountInWords.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "data/Cp1252.h"
 #include "data/SafeFile.h"
@@ -374,7 +375,7 @@ private slots:
     {
         QFETCH(int, n);
         QFETCH(QString, words);
-        QCOMPARE(NumberInWords(n), words);
+        QCOMPARE(NumberInWords(n, Gender::Masculine, GroupSeparator::Blank), words);
     }
 
     // The line numbers are shown whole, however many digits they have.

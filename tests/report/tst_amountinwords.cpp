@@ -1,4 +1,4 @@
-#include "report/AmountInWords.h"
+#include "data/AmountInWords.h"
 
 #include <QTest>
 

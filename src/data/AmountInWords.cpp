@@ -50,7 +50,7 @@ QString Centenas(int v, Gender g)
 
 } // namespace
 
-QString NumberInWords(qint64 n, Gender genero)
+QString NumberInWords(qint64 n, Gender genero, GroupSeparator between)
 {
     if (n < 0 || n >= kLimite)
         return {};
@@ -80,12 +80,14 @@ QString NumberInWords(qint64 n, Gender genero)
         partes.append({t, v});
     }
     // "e" before the last group when it is below a hundred or whole hundreds
-    // ("mil e um", "mil e duzentos"); a comma otherwise ("mil, cento e um").
+    // ("mil e um", "mil e duzentos"); a comma (or a blank) otherwise ("mil, cento e um").
     QString out = partes.first().texto;
     for (int k = 1; k < partes.size(); ++k) {
         const bool ultima = k == partes.size() - 1;
         const int v = partes[k].valor;
-        out += ultima && (v < 100 || v % 100 == 0) ? QStringLiteral(" e ") : QStringLiteral(", ");
+        out += ultima && (v < 100 || v % 100 == 0) ? QStringLiteral(" e ")
+               : between == GroupSeparator::Comma  ? QStringLiteral(", ")
+                                                   : QStringLiteral(" ");
         out += partes[k].texto;
     }
     return out;
