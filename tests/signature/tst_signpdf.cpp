@@ -78,6 +78,21 @@ class TestSignPdf : public QObject {
         return chain->pkcs12(leaf, kPassword.toUtf8().constData());
     }
 
+    static bool writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    // On Windows the store may hold certificates (another test's): the file is chosen.
+    static void chooseTheFileInTheList()
+    {
+        CertificateChoiceDialog::setExecHook([](CertificateChoiceDialog &d) {
+            d.chooseFile();
+            return int(QDialog::Accepted);
+        });
+    }
+
 private slots:
     void initTestCase() { chain = std::make_unique<testcerts::Chain>(); }
 
@@ -133,11 +148,7 @@ private slots:
         QFETCH(bool, signed_);
         Setup s;
         const QString pfx = s.folder.path("certificado.pfx");
-        {
-            QFile f(pfx);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(certificateFile(Cert(cert)));
-        }
+        QVERIFY(writeFile(pfx, certificateFile(Cert(cert))));
         const QString out = s.folder.path("Proposta Comercial - assinada.pdf");
         QString proposedSave, openCaption, openFilter;
         SignatureDialogs::openFile = [&](QWidget *, const QString &caption, const QString &, const QString &filter) {
@@ -149,11 +160,7 @@ private slots:
             proposedSave = proposed;
             return proposed;
         };
-        // On Windows the store may hold certificates (another test's): the file is chosen.
-        CertificateChoiceDialog::setExecHook([](CertificateChoiceDialog &d) {
-            d.chooseFile();
-            return int(QDialog::Accepted);
-        });
+        chooseTheFileInTheList();
         bool hidden = false;
         PasswordDialog::setExecHook([&](PasswordDialog &d) {
             hidden = d.field()->echoMode() == QLineEdit::Password && d.windowTitle() == "Senha do certificado";
@@ -222,21 +229,14 @@ private slots:
         s.proposal->LoadFile(*s.proposal->QTecnica, files::Tecnica);
         TechnicalReport report(*s.proposal, false);
         const QString pfx = s.folder.path("certificado.pfx");
-        {
-            QFile f(pfx);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(certificateFile(Cert::ECnpj));
-        }
+        QVERIFY(writeFile(pfx, certificateFile(Cert::ECnpj)));
         QString proposedSave;
         SignatureDialogs::openFile = [&](QWidget *, const QString &, const QString &, const QString &) { return pfx; };
         SignatureDialogs::saveFile = [&](QWidget *, const QString &, const QString &proposed, const QString &) {
             proposedSave = proposed;
             return proposed;
         };
-        CertificateChoiceDialog::setExecHook([](CertificateChoiceDialog &d) {
-            d.chooseFile();
-            return int(QDialog::Accepted);
-        });
+        chooseTheFileInTheList();
         PasswordDialog::setExecHook([&](PasswordDialog &d) {
             d.field()->setText(kPassword);
             return int(QDialog::Accepted);
