@@ -392,7 +392,7 @@ private slots:
         }
         PriceImportDialog preview(plan, QStringLiteral("p.xlsx"), QStringLiteral("#,##0.0000"));
         preview.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(poll::exposed(&preview));
         auto *tree = preview.findChild<QTreeWidget *>();
         const QTreeWidgetItem *changes = tree->topLevelItem(0);
         for (int i = 0; i < changes->childCount(); ++i) {

@@ -1,6 +1,7 @@
 // Windows open inside the screen's available area, frame included: 1366 × 768 at 125 %
 // and 150 % leave 1093 × 614 and 911 × 512 device-independent pixels, less the task bar.
 #include "platform/ScreenFit.h"
+#include "Poll.h"
 
 #include <QtTest>
 
@@ -67,7 +68,7 @@ private slots:
         ScreenFit::keepInReach(door, 30, 736);
         bar.resize(barWidth, 37);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(poll::exposed(&bar));
         QCOMPARE(door->geometry(), QRect(left, 6, 39, 24));
     }
 
@@ -81,7 +82,7 @@ private slots:
         for (int width : {904, 1200, 832}) {
             panel.resize(width, 177);
             panel.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QVERIFY(poll::exposed(&panel));
             QCOMPARE(banner->geometry(), QRect(1, 1, width - 2, 39));
         }
     }
@@ -92,7 +93,7 @@ private slots:
         window.winId();
         ScreenFit::place(&window, QSize(300, 200));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(poll::exposed(&window));
         const QRect avail = ScreenFit::screenOf(&window)->availableGeometry();
         QCOMPARE(window.size(), QSize(300, 200));
         QVERIFY(avail.contains(window.frameGeometry()));

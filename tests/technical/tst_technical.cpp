@@ -1,6 +1,7 @@
 #include "data/Proposal.h"
 #include "technical/TechnicalOptions.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "Poll.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -507,7 +508,7 @@ void TstTechnical::optionsByKeyboard()
     Tab::pick(tab.c3, group);
     Tab::pick(tab.c4, item);
     QApplication::setActiveWindow(&tab.owner);
-    QVERIFY(QTest::qWaitForWindowActive(&tab.owner));
+    QVERIFY(poll::active(&tab.owner));
     QVERIFY(!tab.screen().contains(QLatin1String(":1")));
     QWidget *from = backwards ? static_cast<QWidget *>(tab.c1) : tab.c4;
     from->setFocus();
