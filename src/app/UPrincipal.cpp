@@ -1,10 +1,12 @@
 #include "UPrincipal.h"
 
 #include "BothEnvelopes.h"
+#include "CloseQuestions.h"
 #include "LoadProblems.h"
 #include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
 #include "UExceptions.h"
+#include "WindowUndo.h"
 #include "commercial/BrandCopy.h"
 #include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
@@ -13,7 +15,6 @@
 #include "commercial/ProposalCheckDialog.h"
 #include "commercial/ProposalRules.h"
 #include "commercial/SpreadsheetCommands.h"
-#include "commercial/UndoCommand.h"
 #include "commercial/MaximumValueWarning.h"
 #include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
@@ -27,11 +28,9 @@
 #include "platform/FocusUtil.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
-#include "report/ProposalReport.h"
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
 
-#include <QRadioButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,23 +87,9 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
                                                     [this] { PageControl1->setCurrentWidget(TabGeral); });
     m_check = std::make_unique<ProposalCheckCommand>(*m_proposal, *m_navigation, this,
                                                      [this](const QString &field) { focusHeaderField(field); });
-    m_undo = std::make_unique<UndoCommand>(*m_proposal, Grid, *m_navigation);
-    // The header shows the first item's identification again, before the write.
-    m_undo->alsoChange = [this](const ChangeHistory::Step &step) {
-        if (UndoCommand::ChangesIdentification(*m_proposal, step))
-            m_header->CarregaCabecalho();
-    };
-    m_undo->after = [this](const ChangeHistory::Step &step, bool done) { showUndoneMarks(step, done); };
+    m_undo = std::make_unique<WindowUndo>(*this, PopupMenu1);
+    m_closeQuestions = std::make_unique<CloseQuestions>(*this);
     m_technical->setHistory(&m_proposal->History());
-    // Tab and Enter open the next cell: with nothing typed in it, Ctrl+Z is the window's.
-    for (const char *name : {"Undo1", "Redo1"})
-        Grid->gridDelegate()->keysLeftWhenUntouched << findChild<QAction *>(QString::fromLatin1(name))->shortcuts();
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateUndoEntries(); });
-    // Greyed in the menu only: their keys work whenever there is something to do.
-    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
-        for (const char *name : {"Undo1", "Redo1"})
-            findChild<QAction *>(QString::fromLatin1(name))->setEnabled(true);
-    });
     // The proposal check lists the technical items without an option too.
     m_check->setMoreProblems([this] {
         if (!TabVisible(tabTecnica))
@@ -284,8 +269,7 @@ void TFrm_Principal::WriteOwedFiles()
     try {
         m_proposal->SalvarArquivo();
     } catch (...) {
-        m_startUpFailure = FailureReason(std::current_exception());
-        m_startUpAttempt = m_proposal->WriteAttempts();
+        m_closeQuestions->StartUpWriteFailed(FailureReason(std::current_exception()), m_proposal->WriteAttempts());
         Application::showException(std::current_exception());
     }
 }
@@ -351,75 +335,12 @@ void TFrm_Principal::FormShow()
 void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
     // Closing at start over two procurements writes nothing and asks nothing.
-    if (!m_closing && !mayClose()) {
+    if (!m_closing && !m_closeQuestions->MayClose()) {
         event->ignore();
         return;
     }
     FormClose();
     event->accept();
-}
-
-bool TFrm_Principal::mayClose()
-{
-    // A price or brand typed and not yet left is stored as leaving the cell would store
-    // it: closing must not lose it. A failed write keeps the window open.
-    WriteOwedFiles();  // closed before its first paint
-    RecordSet &c = *m_proposal->QComercial;
-    if (c.Active() && !Application::runHandler([&c] { c.CheckBrowseMode(); }))
-        return false;
-    if (!postHeaderOnClose())
-        return false;
-    if (m_technical && m_technical->MarksPending()
-        && MessageBoxes::instance().confirm(
-            this, QStringLiteral("Confirmação"),
-            QStringLiteral("As opções marcadas na proposta técnica ainda não foram gravadas. Deseja gravá-las antes de sair?"))
-        // Staying open keeps the marks; the supplier sees why.
-        && !Application::runHandler([this] { m_proposal->SalvarArquivo(); }))
-        return false;
-    return !m_proposal->HasUnwrittenChanges() || confirmCloseWithUnwrittenChanges();
-}
-
-bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
-{
-    if (m_startUpAttempt >= 0 && m_proposal->WriteAttempts() == m_startUpAttempt) {
-        // Only the start-up's write failed: nothing typed is lost, but the supplier should
-        // know that the files were not written, and why.
-        MessageBoxes::instance().notice(
-            this, QStringLiteral("Aviso"),
-            QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi aberto: %1\n\n"
-                           "Nada foi digitado desde então, e nada se perde ao fechar.")
-                .arg(m_startUpFailure));
-        return true;
-    }
-    return MessageBoxes::instance().confirm(
-        this, QStringLiteral("Confirmação"),
-        QStringLiteral("As últimas alterações não puderam ser gravadas nos arquivos da proposta e serão perdidas se o programa "
-                       "for fechado agora.\n\nDeseja fechar mesmo assim?\n\nEscolha Não para continuar e gravar de novo com o "
-                       "botão Gravar (Ctrl + G)."));
-}
-
-bool TFrm_Principal::postHeaderOnClose()
-{
-    // The header typed and not yet posted is stored as leaving the number stores it;
-    // a number that fails its check is not, and the supplier decides whether to stay.
-    RecordSet &cab = *m_proposal->QCabecalho;
-    if (!cab.Active())
-        return true;
-    if (!Application::runHandler([&cab] { emit cab.UpdateRecord(); }))
-        return false;
-    if (!m_header->HasPendingChange())
-        return true;
-    const QString problem = m_header->PendingNumberProblem();
-    if (!problem.isEmpty()) {
-        if (MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
-                                             problem + QStringLiteral(" Os dados do fornecedor não serão gravados. "
-                                                                      "Deseja fechar assim mesmo?")))
-            return true;
-        DBEdit1->setFocus();
-        return false;
-    }
-    // A failed write keeps the window open, as for a price.
-    return Application::runHandler([&cab] { cab.Post(); });
 }
 
 void TFrm_Principal::FormClose()
@@ -461,30 +382,9 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
 
 void TFrm_Principal::SwitchTab(bool forward)
 {
-    if (Grid->isEditing() && !Grid->acceptEditorValue())
+    if ((Grid->isEditing() && !Grid->acceptEditorValue()) || !ShowNextTab(PageControl1, forward))
         return;
-    const int n = PageControl1->count();
-    int i = PageControl1->currentIndex();
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : n - 1)) % n;
-        if (PageControl1->isTabVisible(i))
-            break;
-    }
-    if (i == PageControl1->currentIndex())
-        return;
-    PageControl1->setCurrentIndex(i);
-    if (PageControl1->currentWidget() == TabGeral) {
-        Grid->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    // The options' stop: the ticked one, or the first; the lot without options.
-    QWidget *target = ComboBox1;
-    const QList<QRadioButton *> options = m_technical->optionButtons();
-    for (QRadioButton *b : options)
-        if (b->focusPolicy() & Qt::TabFocus) {
-            target = b;
-            break;
-        }
+    QWidget *target = PageControl1->currentWidget() == TabGeral ? static_cast<QWidget *>(Grid) : m_technical->TabStop();
     target->setFocus(Qt::TabFocusReason);
 }
 
@@ -693,45 +593,6 @@ void TFrm_Principal::UndoClick(QObject *) { m_undo->Run(false); }
 
 void TFrm_Principal::RedoClick(QObject *) { m_undo->Run(true); }
 
-void TFrm_Principal::UpdateUndoEntries()
-{
-    for (const bool redo : {false, true}) {
-        QAction *a = findChild<QAction *>(redo ? QStringLiteral("Redo1") : QStringLiteral("Undo1"));
-        a->setText(m_undo->MenuText(redo));
-        a->setEnabled(m_undo->Available(redo) && !Grid->isEditing());
-    }
-}
-
-void TFrm_Principal::showUndoneMarks(const ChangeHistory::Step &step, bool done)
-{
-    constexpr int commercial = Proposal::kCommercialSet, technical = Proposal::kTechnicalSet;
-    if (!done) {
-        // A failed write loaded the files again: the marks and the header are what they hold.
-        if (step.Touches(commercial)) {
-            m_technical->MarksSaved();
-            ShowStoredMarks();
-        }
-        if (UndoCommand::ChangesIdentification(*m_proposal, step)) {
-            const WritesHeld held(*m_proposal);  // the same values as the files: nothing to write
-            m_header->CarregaCabecalho();
-        }
-        return;
-    }
-    if (!step.Touches(technical))
-        return;
-    if (step.Touches(commercial)) {
-        ShowStoredMarks();  // written with the items; the sheet shows the item
-        return;
-    }
-    m_technical->MarksChanged();
-    PageControl1->setCurrentWidget(tabTecnica);
-    for (const ChangeHistory::Change &c : step.changes)
-        if (c.set == technical) {
-            m_technical->ShowItemOfRow(c.row);
-            break;
-        }
-}
-
 void TFrm_Principal::PesquisarClick(QObject *)
 {
     TFrm_Pesquisa dialog(PageControl1->currentIndex() == 0 ? dsComercial : dsTecnica, dsComercial, this);
@@ -740,42 +601,14 @@ void TFrm_Principal::PesquisarClick(QObject *)
 
 void TFrm_Principal::spbImprimirClick(QObject *)
 {
-    // Each proposal is its own document, for its own envelope; the technical one only
-    // where its tab is shown (not in a quotation).
-    const bool tecnica = m_proposal->QTecnica->Active() && TabVisible(tabTecnica);
-    const Document document = !tecnica                           ? Document::Commercial
-                              : !m_proposal->QComercial->Active() ? Document::Technical
-                                                                  : ChooseDocument(this);
+    auto save = [this] { GravaProposta(false); };
+    const Document document = DocumentToPrint(this, *m_proposal, TabVisible(tabTecnica));
     if (document == Document::Commercial)
-        printCommercial();
+        PrintCommercialProposal(this, *m_proposal, ckImpItemComCotacao->isChecked(), ckOmiti->isChecked(), vLote, FTotalLote,
+                                save);
     else if (document == Document::Technical)
-        PrintTechnicalProposal(this, *m_proposal, *m_technical, ckOmiti->isChecked(), [this] { GravaProposta(false); },
+        PrintTechnicalProposal(this, *m_proposal, *m_technical, ckOmiti->isChecked(), save,
                                [this](const TechnicalLine &l) { goToTechnicalItem(l); });
-}
-
-void TFrm_Principal::printCommercial()
-{
-    RecordSet &c = *m_proposal->QComercial;
-    GravaProposta(false);  // a failed check or save ends the command here
-    FTotalLote = 0;
-    vLote = c.FieldByName(QStringLiteral("LOTE"))->AsInteger();
-    if (ckImpItemComCotacao->isChecked()) {
-        c.SetFilter(PricedFilter());
-        c.SetFiltered(true);
-    }
-    auto clearFilter = [&c] {
-        c.SetFilter(QString());
-        c.SetFiltered(false);
-    };
-    try {
-        ProposalReport report(*m_proposal, ckOmiti->isChecked(), vLote, FTotalLote);
-        report.Preview(this);
-    } catch (...) {
-        // A report that cannot be shown must not leave the sheet and the checks filtered.
-        clearFilter();
-        throw;
-    }
-    clearFilter();
 }
 
 void TFrm_Principal::FecharClick(QObject *) { close(); }
