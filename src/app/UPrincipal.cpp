@@ -5,6 +5,7 @@
 #include "LoadProblems.h"
 #include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
+#include "StartOver.h"
 #include "UExceptions.h"
 #include "WindowUndo.h"
 #include "commercial/BrandCopy.h"
@@ -525,68 +526,16 @@ void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
 
 void TFrm_Principal::CancelarClick(QObject *)
 {
-    if (m_proposal->History().CanUndo()
-        && !MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
-                                             QStringLiteral("Cancelar carrega de novo os arquivos da proposta e apaga o que "
-                                                            "pode ser desfeito (Desfazer, Ctrl+Z). Deseja continuar?")))
-        return;
-    try {
-        m_proposal->ReloadFiles();
-        // The marks not yet written are gone with the reload.
-        m_technical->MarksSaved();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
-    }
-    ShowStoredMarks();
+    if (ReloadProposal(this, *m_proposal, *m_technical))
+        ShowStoredMarks();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)
 {
     const bool comercial = TabVisible(TabGeral);
     const bool tecnica = TabVisible(tabTecnica);
-    QString pergunta;
-    if (comercial && !tecnica)
-        pergunta = QStringLiteral("Você deseja zerar todos os valores e marcas dos itens? (Desfazer com Ctrl+Z)");
-    else if (!comercial && tecnica)
-        pergunta = QStringLiteral("Você deseja realmente zerar a proposta técnica de todos os itens?");
-    else if (comercial && tecnica)
-        pergunta = QStringLiteral("Você deseja realmente zerar a proposta comercial e a proposta técnica de todos os itens?");
-    else
-        return;  // nothing loaded: nothing to zero
-    if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
-        return;
-    ZeroProposal(comercial, tecnica);
-}
-
-void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
-{
-    // All or nothing: every item is changed first and each file written once; when
-    // anything fails the record sets go back to what the files hold, so that the
-    // screen never shows zeros the files do not have.
-    try {
-        m_proposal->ChangeThenWriteOnce([&] {
-            // Each pass needs its record set open (a file that failed to load has none).
-            if (comercial && m_proposal->QComercial->Active())
-                m_sheet->ZeroPrices();
-            if (tecnica && m_proposal->QTecnica->Active())
-                m_technical->ZeroMarks();
-        }, QStringLiteral("zerar a proposta"));
-    } catch (const EReloadError &e) {
-        // Nothing was cancelled: the zeroing failed, then the files could not be read back.
-        throw ETavoException(QStringLiteral("A proposta não foi zerada: ") + e.Failure() + QChar(13)
-                             + QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ") + e.Message()
-                             + QChar(13)
-                             + QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
-                                              "gravado até que o programa seja aberto novamente."));
-    } catch (...) {
-        const QString motivo = FailureReason(std::current_exception());
-        m_technical->MarksSaved();
-        ShowStoredMarks();
-        throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
-                             + QChar(13) + motivo);
-    }
+    if (ConfirmZeroing(this, comercial, tecnica))
+        ZeroProposal(*m_proposal, *m_sheet, *m_technical, comercial, tecnica, [this] { ShowStoredMarks(); });
 }
 
 void TFrm_Principal::UndoClick(QObject *) { m_undo->Run(false); }

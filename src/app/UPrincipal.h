@@ -85,8 +85,6 @@ public:
     void DBEdit2KeyPress(QChar &Key);
 
     void GravaProposta(bool mostraMensagem);
-    // Zeroes the passes asked for, then writes each proposal file once.
-    void ZeroProposal(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
     void ShowStoredMarks();
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
