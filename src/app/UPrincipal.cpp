@@ -23,7 +23,6 @@
 #include "platform/DBEdit.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/DBGrid.h"
-#include "platform/DBGridDelegate.h"
 #include "platform/DataSource.h"
 #include "platform/FlatButton.h"
 #include "platform/FocusUtil.h"
