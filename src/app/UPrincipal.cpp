@@ -6,6 +6,7 @@
 #include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
 #include "StartOver.h"
+#include "StartUpFiles.h"
 #include "UExceptions.h"
 #include "WindowUndo.h"
 #include "commercial/BrandCopy.h"
@@ -17,7 +18,6 @@
 #include "commercial/ProposalRules.h"
 #include "commercial/SpreadsheetCommands.h"
 #include "commercial/MaximumValueWarning.h"
-#include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
@@ -148,25 +148,7 @@ void TFrm_Principal::setBanner(const QString &text)
     Label1->setText(shown);
 }
 
-QString TFrm_Principal::ComposeBanner(const RecordSet &row, const QString &cnpjCpf)
-{
-    auto f = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name))->AsString(); };
-    const QChar cr(13);
-    return f("NOMEENTIDADE") + cr + f("DESCTIPOLICITACAO") + QStringLiteral("   ") + f("NUMEROLICITACAO")
-           + QStringLiteral(" / ") + f("EXERCICIO") + cr + cr + cnpjCpf + QStringLiteral("  -  ")
-           + f("NOME_FORNECEDOR") + cr + QStringLiteral("Contato: ") + f("NOME_CONTATO");
-}
-
 // ---------------------------------------------------------------- life cycle
-
-// A technical file may load and still not be shown (two options of one score).
-void TFrm_Principal::noteTechnicalProblem(std::exception_ptr failure)
-{
-    if (m_proposal->QTecnica->Active())
-        m_loadProblems << ShowProblemText(files::Tecnica, FailureReason(failure));
-    else
-        m_loadProblems << LoadProblemText(files::Tecnica, failure);
-}
 
 void TFrm_Principal::FormCreate()
 {
@@ -179,72 +161,27 @@ void TFrm_Principal::FormCreate()
     if (m_proposal->qAux->Active())
         m_proposal->qAux->Close();
     m_proposal->qAux->CreateDataSet();
-
-    QString numeroDoArquivo, tipoDoArquivo;
-    // 3. Commercial block: failures end the block without a word at this point.
-    const bool temCotacao = m_proposal->Exists(files::Cotacao);
-    if (temCotacao || m_proposal->Exists(files::Comercial)) {
-        const QString name = temCotacao ? files::Cotacao : files::Comercial;
-        try {
-            m_proposal->LoadFile(*m_proposal->QComercial, name);
-            setTabShown(TabGeral, true);
-            spbImprimir->show();
-            RecordSet &c = *m_proposal->QComercial;
-            tipoDoArquivo = c.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-            numeroDoArquivo = c.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-            FCNPJ_CPF = FormataCNPJ_CPF(tipoDoArquivo, numeroDoArquivo);
-            setBanner(ComposeBanner(c, FCNPJ_CPF));
-        } catch (const std::exception &) {
-            m_loadProblems << LoadProblemText(name, std::current_exception());
-        }
-    }
-    // 4. Technical block.
-    if (m_proposal->Exists(files::Tecnica)) {
-        try {
-            setTabShown(tabTecnica, true);
-            m_proposal->LoadFile(*m_proposal->QTecnica, files::Tecnica);
-            // Two procurements are never shown, nor written, as one.
-            const StartWith with = AskWhenProcurementsDiffer(this, *m_proposal, temCotacao ? files::Cotacao : files::Comercial);
-            if (with == StartWith::Nothing) {
-                m_closesAtStart = true;
-                return;
-            }
-            if (with == StartWith::CommercialOnly) {
-                leaveTechnicalFileOut();
-            } else {
-                RecordSet &t = *m_proposal->QTecnica;
-                const QString tipo = t.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-                const QString numero = t.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-                FCNPJ_CPF = FormataCNPJ_CPF(tipo, numero);
-                // The header is filled from the commercial item: its number decides the lock.
-                if (!m_proposal->QComercial->Active()) {
-                    numeroDoArquivo = numero;
-                    tipoDoArquivo = tipo;
-                }
-                setBanner(ComposeBanner(t, FCNPJ_CPF));
-                m_technical->Lote();
-                m_technical->ComboBox1Change(this);
-            }
-        } catch (const std::exception &) {
-            noteTechnicalProblem(std::current_exception());
-        }
-    }
+    // 3. and 4.: the commercial block, then the technical one.
+    const StartUpFiles files = LoadStartUpFiles(this, *m_proposal, *m_technical);
+    m_loadProblems << files.problems;
+    setTabShown(TabGeral, files.commercialShown);
+    if (files.commercialShown)
+        spbImprimir->show();
+    setTabShown(tabTecnica, files.technicalShown);
+    FCNPJ_CPF = files.cnpjCpf;
+    setBanner(files.banner);
+    m_closesAtStart = files.closes;
+    if (m_closesAtStart)
+        return;
     // 5. and 6.
-    BloqueiaIdentificacao(numeroDoArquivo, m_proposal->QComercial->Active()
-                                               ? m_proposal->QComercial->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString()
-                                               : tipoDoArquivo);
+    BloqueiaIdentificacao(files.number, m_proposal->QComercial->Active()
+                                            ? m_proposal->QComercial->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString()
+                                            : files.type);
     // The header's post writes every file; that write waits for the window's first paint,
     // so that the supplier does not wait for the disk to see the window.
     const WritesHeld held(*m_proposal);
     m_header->CarregaCabecalho();
     m_proposal->History().Clear();  // the start-up's copy is no change of the supplier's
-}
-
-void TFrm_Principal::leaveTechnicalFileOut()
-{
-    m_proposal->SetAside(files::Tecnica);
-    m_proposal->QTecnica->Close();
-    setTabShown(tabTecnica, false);
 }
 
 void TFrm_Principal::goToTechnicalItem(const TechnicalLine &line)

@@ -94,8 +94,6 @@ public:
     // close: the window is not to be shown, and nothing was written.
     bool ClosesAtStart() const { return m_closesAtStart; }
 
-    // Composes the banner from one row, as the window shows it.
-    static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -119,10 +117,7 @@ private:
     void setBanner(const QString &text);
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
-    void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
-    // The technical file of another procurement: the window goes on without it.
-    void leaveTechnicalFileOut();
     void goToTechnicalItem(const TechnicalLine &line);
     // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous tab shown, the focus on its page.
     void SwitchTab(bool forward);
