@@ -10,7 +10,10 @@
 
 namespace tavo {
 
-QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf)
+namespace {
+
+// The banner from one row, lines separated by carriage returns.
+QString composeBanner(const RecordSet &row, const QString &cnpjCpf)
 {
     auto f = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name))->AsString(); };
     const QChar cr(13);
@@ -18,6 +21,8 @@ QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf)
            + QStringLiteral(" / ") + f("EXERCICIO") + cr + cr + cnpjCpf + QStringLiteral("  -  ")
            + f("NOME_FORNECEDOR") + cr + QStringLiteral("Contato: ") + f("NOME_CONTATO");
 }
+
+} // namespace
 
 StartUpFiles LoadStartUpFiles(QWidget *window, Proposal &proposal, TechnicalOptions &technical)
 {
@@ -33,7 +38,7 @@ StartUpFiles LoadStartUpFiles(QWidget *window, Proposal &proposal, TechnicalOpti
             out.type = c.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
             out.number = c.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
             out.cnpjCpf = FormataCNPJ_CPF(out.type, out.number);
-            out.banner = ComposeBanner(c, out.cnpjCpf);
+            out.banner = composeBanner(c, out.cnpjCpf);
         } catch (const std::exception &) {
             out.problems << LoadProblemText(commercialFile, std::current_exception());
         }
@@ -66,7 +71,7 @@ StartUpFiles LoadStartUpFiles(QWidget *window, Proposal &proposal, TechnicalOpti
             out.number = numero;
             out.type = tipo;
         }
-        out.banner = ComposeBanner(t, out.cnpjCpf);
+        out.banner = composeBanner(t, out.cnpjCpf);
         technical.Lote();
         technical.ComboBox1Change(window);
     } catch (const std::exception &) {

@@ -9,7 +9,6 @@ class QWidget;
 namespace tavo {
 
 class Proposal;
-class RecordSet;
 class TechnicalOptions;
 
 struct StartUpFiles {
@@ -29,8 +28,5 @@ struct StartUpFiles {
 // asks over two procurements (`window` is the boxes' parent) and fills the technical
 // options' selectors.
 StartUpFiles LoadStartUpFiles(QWidget *window, Proposal &proposal, TechnicalOptions &technical);
-
-// The banner from one row, lines separated by carriage returns.
-QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
 } // namespace tavo
