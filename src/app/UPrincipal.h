@@ -94,7 +94,6 @@ public:
     // close: the window is not to be shown, and nothing was written.
     bool ClosesAtStart() const { return m_closesAtStart; }
 
-
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
