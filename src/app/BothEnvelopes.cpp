@@ -1,7 +1,9 @@
 #include "BothEnvelopes.h"
 
+#include "commercial/ProposalRules.h"
 #include "data/Proposal.h"
 #include "platform/MessageBoxes.h"
+#include "report/ProposalReport.h"
 #include "report/TechnicalReport.h"
 #include "technical/SameProcurement.h"
 #include "technical/TechnicalOptions.h"
@@ -15,6 +17,40 @@ Document ChooseDocument(QWidget *window)
         QStringLiteral("Qual proposta deseja gravar e emitir?\n\nCada uma é um documento próprio, para o seu envelope."),
         {QStringLiteral("Proposta Comercial"), QStringLiteral("Proposta Técnica")});
     return chosen == 0 ? Document::Commercial : chosen == 1 ? Document::Technical : Document::None;
+}
+
+Document DocumentToPrint(QWidget *window, const Proposal &proposal, bool technicalTabShown)
+{
+    // Each proposal is its own document, for its own envelope.
+    if (!proposal.QTecnica->Active() || !technicalTabShown)
+        return Document::Commercial;
+    return proposal.QComercial->Active() ? ChooseDocument(window) : Document::Technical;
+}
+
+void PrintCommercialProposal(QWidget *window, Proposal &proposal, bool onlyPriced, bool omitEntity, double &vLote,
+                             double &FTotalLote, const std::function<void()> &save)
+{
+    RecordSet &c = *proposal.QComercial;
+    save();  // a failed check or save ends the command here
+    FTotalLote = 0;
+    vLote = c.FieldByName(QStringLiteral("LOTE"))->AsInteger();
+    if (onlyPriced) {
+        c.SetFilter(PricedFilter());
+        c.SetFiltered(true);
+    }
+    auto clearFilter = [&c] {
+        c.SetFilter(QString());
+        c.SetFiltered(false);
+    };
+    try {
+        ProposalReport report(proposal, omitEntity, vLote, FTotalLote);
+        report.Preview(window);
+    } catch (...) {
+        // A report that cannot be shown must not leave the sheet and the checks filtered.
+        clearFilter();
+        throw;
+    }
+    clearFilter();
 }
 
 void PrintTechnicalProposal(QWidget *window, Proposal &proposal, TechnicalOptions &technical, bool omitEntity,

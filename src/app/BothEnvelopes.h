@@ -22,6 +22,17 @@ enum class Document { None = -1, Commercial = 0, Technical = 1 };
 // Técnica"); None when the supplier gives up (Escape).
 Document ChooseDocument(QWidget *window);
 
+// What the print command emits: the commercial proposal alone, the technical one alone, or
+// the supplier's choice when both files are loaded and the technical tab is shown (it is
+// not in a quotation).
+Document DocumentToPrint(QWidget *window, const Proposal &proposal, bool technicalTabShown);
+
+// The commercial print: `save` runs the save and its checks (and throws when they fail),
+// then the preview, of the priced items only where `onlyPriced`. vLote and FTotalLote are
+// the window's, which the report reads and writes.
+void PrintCommercialProposal(QWidget *window, Proposal &proposal, bool onlyPriced, bool omitEntity, double &vLote,
+                             double &FTotalLote, const std::function<void()> &save);
+
 // The technical print: what the tab shows is stored first, `save` runs the save and its
 // checks (and throws when they fail), the technical items without an option are asked
 // about ("Confirmação"; No goes to the first of them through `goTo`), then the preview.

@@ -1,10 +1,14 @@
 #include "UPrincipal.h"
 
 #include "BothEnvelopes.h"
+#include "CloseQuestions.h"
 #include "LoadProblems.h"
 #include "MainWindowCommands.h"
 #include "NoProposalFiles.h"
+#include "StartOver.h"
+#include "StartUpFiles.h"
 #include "UExceptions.h"
+#include "WindowUndo.h"
 #include "commercial/BrandCopy.h"
 #include "commercial/ItemNavigation.h"
 #include "commercial/ItemSheet.h"
@@ -13,25 +17,20 @@
 #include "commercial/ProposalCheckDialog.h"
 #include "commercial/ProposalRules.h"
 #include "commercial/SpreadsheetCommands.h"
-#include "commercial/UndoCommand.h"
 #include "commercial/MaximumValueWarning.h"
-#include "identification/CpfCnpj.h"
 #include "identification/SupplierHeader.h"
 #include "platform/Application.h"
 #include "platform/DBEdit.h"
 #include "platform/DBRadioGroup.h"
 #include "platform/DBGrid.h"
-#include "platform/DBGridDelegate.h"
 #include "platform/DataSource.h"
 #include "platform/FlatButton.h"
 #include "platform/FocusUtil.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
-#include "report/ProposalReport.h"
 #include "search/UPesquisa.h"
 #include "technical/TechnicalOptions.h"
 
-#include <QRadioButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,23 +87,9 @@ TFrm_Principal::TFrm_Principal(const QString &folder, QWidget *parent)
                                                     [this] { PageControl1->setCurrentWidget(TabGeral); });
     m_check = std::make_unique<ProposalCheckCommand>(*m_proposal, *m_navigation, this,
                                                      [this](const QString &field) { focusHeaderField(field); });
-    m_undo = std::make_unique<UndoCommand>(*m_proposal, Grid, *m_navigation);
-    // The header shows the first item's identification again, before the write.
-    m_undo->alsoChange = [this](const ChangeHistory::Step &step) {
-        if (UndoCommand::ChangesIdentification(*m_proposal, step))
-            m_header->CarregaCabecalho();
-    };
-    m_undo->after = [this](const ChangeHistory::Step &step, bool done) { showUndoneMarks(step, done); };
+    m_undo = std::make_unique<WindowUndo>(*this, PopupMenu1);
+    m_closeQuestions = std::make_unique<CloseQuestions>(*this);
     m_technical->setHistory(&m_proposal->History());
-    // Tab and Enter open the next cell: with nothing typed in it, Ctrl+Z is the window's.
-    for (const char *name : {"Undo1", "Redo1"})
-        Grid->gridDelegate()->keysLeftWhenUntouched << findChild<QAction *>(QString::fromLatin1(name))->shortcuts();
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateUndoEntries(); });
-    // Greyed in the menu only: their keys work whenever there is something to do.
-    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
-        for (const char *name : {"Undo1", "Redo1"})
-            findChild<QAction *>(QString::fromLatin1(name))->setEnabled(true);
-    });
     // The proposal check lists the technical items without an option too.
     m_check->setMoreProblems([this] {
         if (!TabVisible(tabTecnica))
@@ -163,25 +148,7 @@ void TFrm_Principal::setBanner(const QString &text)
     Label1->setText(shown);
 }
 
-QString TFrm_Principal::ComposeBanner(const RecordSet &row, const QString &cnpjCpf)
-{
-    auto f = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name))->AsString(); };
-    const QChar cr(13);
-    return f("NOMEENTIDADE") + cr + f("DESCTIPOLICITACAO") + QStringLiteral("   ") + f("NUMEROLICITACAO")
-           + QStringLiteral(" / ") + f("EXERCICIO") + cr + cr + cnpjCpf + QStringLiteral("  -  ")
-           + f("NOME_FORNECEDOR") + cr + QStringLiteral("Contato: ") + f("NOME_CONTATO");
-}
-
 // ---------------------------------------------------------------- life cycle
-
-// A technical file may load and still not be shown (two options of one score).
-void TFrm_Principal::noteTechnicalProblem(std::exception_ptr failure)
-{
-    if (m_proposal->QTecnica->Active())
-        m_loadProblems << ShowProblemText(files::Tecnica, FailureReason(failure));
-    else
-        m_loadProblems << LoadProblemText(files::Tecnica, failure);
-}
 
 void TFrm_Principal::FormCreate()
 {
@@ -194,72 +161,27 @@ void TFrm_Principal::FormCreate()
     if (m_proposal->qAux->Active())
         m_proposal->qAux->Close();
     m_proposal->qAux->CreateDataSet();
-
-    QString numeroDoArquivo, tipoDoArquivo;
-    // 3. Commercial block: failures end the block without a word at this point.
-    const bool temCotacao = m_proposal->Exists(files::Cotacao);
-    if (temCotacao || m_proposal->Exists(files::Comercial)) {
-        const QString name = temCotacao ? files::Cotacao : files::Comercial;
-        try {
-            m_proposal->LoadFile(*m_proposal->QComercial, name);
-            setTabShown(TabGeral, true);
-            spbImprimir->show();
-            RecordSet &c = *m_proposal->QComercial;
-            tipoDoArquivo = c.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-            numeroDoArquivo = c.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-            FCNPJ_CPF = FormataCNPJ_CPF(tipoDoArquivo, numeroDoArquivo);
-            setBanner(ComposeBanner(c, FCNPJ_CPF));
-        } catch (const std::exception &) {
-            m_loadProblems << LoadProblemText(name, std::current_exception());
-        }
-    }
-    // 4. Technical block.
-    if (m_proposal->Exists(files::Tecnica)) {
-        try {
-            setTabShown(tabTecnica, true);
-            m_proposal->LoadFile(*m_proposal->QTecnica, files::Tecnica);
-            // Two procurements are never shown, nor written, as one.
-            const StartWith with = AskWhenProcurementsDiffer(this, *m_proposal, temCotacao ? files::Cotacao : files::Comercial);
-            if (with == StartWith::Nothing) {
-                m_closesAtStart = true;
-                return;
-            }
-            if (with == StartWith::CommercialOnly) {
-                leaveTechnicalFileOut();
-            } else {
-                RecordSet &t = *m_proposal->QTecnica;
-                const QString tipo = t.FieldByName(QStringLiteral("TIPOPESSOA"))->AsString();
-                const QString numero = t.FieldByName(QStringLiteral("CNPJ_CPF"))->AsString();
-                FCNPJ_CPF = FormataCNPJ_CPF(tipo, numero);
-                // The header is filled from the commercial item: its number decides the lock.
-                if (!m_proposal->QComercial->Active()) {
-                    numeroDoArquivo = numero;
-                    tipoDoArquivo = tipo;
-                }
-                setBanner(ComposeBanner(t, FCNPJ_CPF));
-                m_technical->Lote();
-                m_technical->ComboBox1Change(this);
-            }
-        } catch (const std::exception &) {
-            noteTechnicalProblem(std::current_exception());
-        }
-    }
+    // 3. and 4.: the commercial block, then the technical one.
+    const StartUpFiles files = LoadStartUpFiles(this, *m_proposal, *m_technical);
+    m_loadProblems << files.problems;
+    setTabShown(TabGeral, files.commercialShown);
+    if (files.commercialShown)
+        spbImprimir->show();
+    setTabShown(tabTecnica, files.technicalShown);
+    FCNPJ_CPF = files.cnpjCpf;
+    setBanner(files.banner);
+    m_closesAtStart = files.closes;
+    if (m_closesAtStart)
+        return;
     // 5. and 6.
-    BloqueiaIdentificacao(numeroDoArquivo, m_proposal->QComercial->Active()
-                                               ? m_proposal->QComercial->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString()
-                                               : tipoDoArquivo);
+    BloqueiaIdentificacao(files.number, m_proposal->QComercial->Active()
+                                            ? m_proposal->QComercial->FieldByName(QStringLiteral("TIPOPESSOA"))->AsString()
+                                            : files.type);
     // The header's post writes every file; that write waits for the window's first paint,
     // so that the supplier does not wait for the disk to see the window.
     const WritesHeld held(*m_proposal);
     m_header->CarregaCabecalho();
     m_proposal->History().Clear();  // the start-up's copy is no change of the supplier's
-}
-
-void TFrm_Principal::leaveTechnicalFileOut()
-{
-    m_proposal->SetAside(files::Tecnica);
-    m_proposal->QTecnica->Close();
-    setTabShown(tabTecnica, false);
 }
 
 void TFrm_Principal::goToTechnicalItem(const TechnicalLine &line)
@@ -284,8 +206,7 @@ void TFrm_Principal::WriteOwedFiles()
     try {
         m_proposal->SalvarArquivo();
     } catch (...) {
-        m_startUpFailure = FailureReason(std::current_exception());
-        m_startUpAttempt = m_proposal->WriteAttempts();
+        m_closeQuestions->StartUpWriteFailed(FailureReason(std::current_exception()), m_proposal->WriteAttempts());
         Application::showException(std::current_exception());
     }
 }
@@ -351,75 +272,12 @@ void TFrm_Principal::FormShow()
 void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
     // Closing at start over two procurements writes nothing and asks nothing.
-    if (!m_closing && !mayClose()) {
+    if (!m_closing && !m_closeQuestions->MayClose()) {
         event->ignore();
         return;
     }
     FormClose();
     event->accept();
-}
-
-bool TFrm_Principal::mayClose()
-{
-    // A price or brand typed and not yet left is stored as leaving the cell would store
-    // it: closing must not lose it. A failed write keeps the window open.
-    WriteOwedFiles();  // closed before its first paint
-    RecordSet &c = *m_proposal->QComercial;
-    if (c.Active() && !Application::runHandler([&c] { c.CheckBrowseMode(); }))
-        return false;
-    if (!postHeaderOnClose())
-        return false;
-    if (m_technical && m_technical->MarksPending()
-        && MessageBoxes::instance().confirm(
-            this, QStringLiteral("Confirmação"),
-            QStringLiteral("As opções marcadas na proposta técnica ainda não foram gravadas. Deseja gravá-las antes de sair?"))
-        // Staying open keeps the marks; the supplier sees why.
-        && !Application::runHandler([this] { m_proposal->SalvarArquivo(); }))
-        return false;
-    return !m_proposal->HasUnwrittenChanges() || confirmCloseWithUnwrittenChanges();
-}
-
-bool TFrm_Principal::confirmCloseWithUnwrittenChanges()
-{
-    if (m_startUpAttempt >= 0 && m_proposal->WriteAttempts() == m_startUpAttempt) {
-        // Only the start-up's write failed: nothing typed is lost, but the supplier should
-        // know that the files were not written, and why.
-        MessageBoxes::instance().notice(
-            this, QStringLiteral("Aviso"),
-            QStringLiteral("Os arquivos da proposta não puderam ser gravados quando o programa foi aberto: %1\n\n"
-                           "Nada foi digitado desde então, e nada se perde ao fechar.")
-                .arg(m_startUpFailure));
-        return true;
-    }
-    return MessageBoxes::instance().confirm(
-        this, QStringLiteral("Confirmação"),
-        QStringLiteral("As últimas alterações não puderam ser gravadas nos arquivos da proposta e serão perdidas se o programa "
-                       "for fechado agora.\n\nDeseja fechar mesmo assim?\n\nEscolha Não para continuar e gravar de novo com o "
-                       "botão Gravar (Ctrl + G)."));
-}
-
-bool TFrm_Principal::postHeaderOnClose()
-{
-    // The header typed and not yet posted is stored as leaving the number stores it;
-    // a number that fails its check is not, and the supplier decides whether to stay.
-    RecordSet &cab = *m_proposal->QCabecalho;
-    if (!cab.Active())
-        return true;
-    if (!Application::runHandler([&cab] { emit cab.UpdateRecord(); }))
-        return false;
-    if (!m_header->HasPendingChange())
-        return true;
-    const QString problem = m_header->PendingNumberProblem();
-    if (!problem.isEmpty()) {
-        if (MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
-                                             problem + QStringLiteral(" Os dados do fornecedor não serão gravados. "
-                                                                      "Deseja fechar assim mesmo?")))
-            return true;
-        DBEdit1->setFocus();
-        return false;
-    }
-    // A failed write keeps the window open, as for a price.
-    return Application::runHandler([&cab] { cab.Post(); });
 }
 
 void TFrm_Principal::FormClose()
@@ -461,30 +319,9 @@ bool TFrm_Principal::eventFilter(QObject *watched, QEvent *event)
 
 void TFrm_Principal::SwitchTab(bool forward)
 {
-    if (Grid->isEditing() && !Grid->acceptEditorValue())
+    if ((Grid->isEditing() && !Grid->acceptEditorValue()) || !ShowNextTab(PageControl1, forward))
         return;
-    const int n = PageControl1->count();
-    int i = PageControl1->currentIndex();
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : n - 1)) % n;
-        if (PageControl1->isTabVisible(i))
-            break;
-    }
-    if (i == PageControl1->currentIndex())
-        return;
-    PageControl1->setCurrentIndex(i);
-    if (PageControl1->currentWidget() == TabGeral) {
-        Grid->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    // The options' stop: the ticked one, or the first; the lot without options.
-    QWidget *target = ComboBox1;
-    const QList<QRadioButton *> options = m_technical->optionButtons();
-    for (QRadioButton *b : options)
-        if (b->focusPolicy() & Qt::TabFocus) {
-            target = b;
-            break;
-        }
+    QWidget *target = PageControl1->currentWidget() == TabGeral ? static_cast<QWidget *>(Grid) : m_technical->TabStop();
     target->setFocus(Qt::TabFocusReason);
 }
 
@@ -625,112 +462,21 @@ void TFrm_Principal::GravarClick(QObject *) { GravaProposta(true); }
 
 void TFrm_Principal::CancelarClick(QObject *)
 {
-    if (m_proposal->History().CanUndo()
-        && !MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"),
-                                             QStringLiteral("Cancelar carrega de novo os arquivos da proposta e apaga o que "
-                                                            "pode ser desfeito (Desfazer, Ctrl+Z). Deseja continuar?")))
-        return;
-    try {
-        m_proposal->ReloadFiles();
-        // The marks not yet written are gone with the reload.
-        m_technical->MarksSaved();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        throw ETavoException(QStringLiteral("Problemas ao cancelar. ") + e.Message());
-    }
-    ShowStoredMarks();
+    if (ReloadProposal(this, *m_proposal, *m_technical))
+        ShowStoredMarks();
 }
 
 void TFrm_Principal::ApagarClick(QObject *)
 {
     const bool comercial = TabVisible(TabGeral);
     const bool tecnica = TabVisible(tabTecnica);
-    QString pergunta;
-    if (comercial && !tecnica)
-        pergunta = QStringLiteral("Você deseja zerar todos os valores e marcas dos itens? (Desfazer com Ctrl+Z)");
-    else if (!comercial && tecnica)
-        pergunta = QStringLiteral("Você deseja realmente zerar a proposta técnica de todos os itens?");
-    else if (comercial && tecnica)
-        pergunta = QStringLiteral("Você deseja realmente zerar a proposta comercial e a proposta técnica de todos os itens?");
-    else
-        return;  // nothing loaded: nothing to zero
-    if (!MessageBoxes::instance().confirm(this, QStringLiteral("Confirmação"), pergunta))
-        return;
-    ZeroProposal(comercial, tecnica);
-}
-
-void TFrm_Principal::ZeroProposal(bool comercial, bool tecnica)
-{
-    // All or nothing: every item is changed first and each file written once; when
-    // anything fails the record sets go back to what the files hold, so that the
-    // screen never shows zeros the files do not have.
-    try {
-        m_proposal->ChangeThenWriteOnce([&] {
-            // Each pass needs its record set open (a file that failed to load has none).
-            if (comercial && m_proposal->QComercial->Active())
-                m_sheet->ZeroPrices();
-            if (tecnica && m_proposal->QTecnica->Active())
-                m_technical->ZeroMarks();
-        }, QStringLiteral("zerar a proposta"));
-    } catch (const EReloadError &e) {
-        // Nothing was cancelled: the zeroing failed, then the files could not be read back.
-        throw ETavoException(QStringLiteral("A proposta não foi zerada: ") + e.Failure() + QChar(13)
-                             + QStringLiteral("Os arquivos da proposta também não puderam ser lidos de novo: ") + e.Message()
-                             + QChar(13)
-                             + QStringLiteral("Os itens na tela não são o que está gravado nos arquivos, e nada mais será "
-                                              "gravado até que o programa seja aberto novamente."));
-    } catch (...) {
-        const QString motivo = FailureReason(std::current_exception());
-        m_technical->MarksSaved();
-        ShowStoredMarks();
-        throw ETavoException(QStringLiteral("A proposta não foi zerada: os valores gravados nos arquivos foram mantidos.")
-                             + QChar(13) + motivo);
-    }
+    if (ConfirmZeroing(this, comercial, tecnica))
+        ZeroProposal(*m_proposal, *m_sheet, *m_technical, comercial, tecnica, [this] { ShowStoredMarks(); });
 }
 
 void TFrm_Principal::UndoClick(QObject *) { m_undo->Run(false); }
 
 void TFrm_Principal::RedoClick(QObject *) { m_undo->Run(true); }
-
-void TFrm_Principal::UpdateUndoEntries()
-{
-    for (const bool redo : {false, true}) {
-        QAction *a = findChild<QAction *>(redo ? QStringLiteral("Redo1") : QStringLiteral("Undo1"));
-        a->setText(m_undo->MenuText(redo));
-        a->setEnabled(m_undo->Available(redo) && !Grid->isEditing());
-    }
-}
-
-void TFrm_Principal::showUndoneMarks(const ChangeHistory::Step &step, bool done)
-{
-    constexpr int commercial = Proposal::kCommercialSet, technical = Proposal::kTechnicalSet;
-    if (!done) {
-        // A failed write loaded the files again: the marks and the header are what they hold.
-        if (step.Touches(commercial)) {
-            m_technical->MarksSaved();
-            ShowStoredMarks();
-        }
-        if (UndoCommand::ChangesIdentification(*m_proposal, step)) {
-            const WritesHeld held(*m_proposal);  // the same values as the files: nothing to write
-            m_header->CarregaCabecalho();
-        }
-        return;
-    }
-    if (!step.Touches(technical))
-        return;
-    if (step.Touches(commercial)) {
-        ShowStoredMarks();  // written with the items; the sheet shows the item
-        return;
-    }
-    m_technical->MarksChanged();
-    PageControl1->setCurrentWidget(tabTecnica);
-    for (const ChangeHistory::Change &c : step.changes)
-        if (c.set == technical) {
-            m_technical->ShowItemOfRow(c.row);
-            break;
-        }
-}
 
 void TFrm_Principal::PesquisarClick(QObject *)
 {
@@ -740,42 +486,14 @@ void TFrm_Principal::PesquisarClick(QObject *)
 
 void TFrm_Principal::spbImprimirClick(QObject *)
 {
-    // Each proposal is its own document, for its own envelope; the technical one only
-    // where its tab is shown (not in a quotation).
-    const bool tecnica = m_proposal->QTecnica->Active() && TabVisible(tabTecnica);
-    const Document document = !tecnica                           ? Document::Commercial
-                              : !m_proposal->QComercial->Active() ? Document::Technical
-                                                                  : ChooseDocument(this);
+    auto save = [this] { GravaProposta(false); };
+    const Document document = DocumentToPrint(this, *m_proposal, TabVisible(tabTecnica));
     if (document == Document::Commercial)
-        printCommercial();
+        PrintCommercialProposal(this, *m_proposal, ckImpItemComCotacao->isChecked(), ckOmiti->isChecked(), vLote, FTotalLote,
+                                save);
     else if (document == Document::Technical)
-        PrintTechnicalProposal(this, *m_proposal, *m_technical, ckOmiti->isChecked(), [this] { GravaProposta(false); },
+        PrintTechnicalProposal(this, *m_proposal, *m_technical, ckOmiti->isChecked(), save,
                                [this](const TechnicalLine &l) { goToTechnicalItem(l); });
-}
-
-void TFrm_Principal::printCommercial()
-{
-    RecordSet &c = *m_proposal->QComercial;
-    GravaProposta(false);  // a failed check or save ends the command here
-    FTotalLote = 0;
-    vLote = c.FieldByName(QStringLiteral("LOTE"))->AsInteger();
-    if (ckImpItemComCotacao->isChecked()) {
-        c.SetFilter(PricedFilter());
-        c.SetFiltered(true);
-    }
-    auto clearFilter = [&c] {
-        c.SetFilter(QString());
-        c.SetFiltered(false);
-    };
-    try {
-        ProposalReport report(*m_proposal, ckOmiti->isChecked(), vLote, FTotalLote);
-        report.Preview(this);
-    } catch (...) {
-        // A report that cannot be shown must not leave the sheet and the checks filtered.
-        clearFilter();
-        throw;
-    }
-    clearFilter();
 }
 
 void TFrm_Principal::FecharClick(QObject *) { close(); }

@@ -23,7 +23,8 @@ class ItemNavigation;
 class ProposalCheckCommand;
 class LotTotals;
 class BrandCopy;
-class UndoCommand;
+class WindowUndo;
+class CloseQuestions;
 struct TechnicalLine;
 
 // The controls, by the names of the window's design, come with its layout
@@ -71,8 +72,6 @@ public:
     void CopyBrandClick(QObject *Sender = nullptr);
     void UndoClick(QObject *Sender = nullptr);
     void RedoClick(QObject *Sender = nullptr);
-    // The menu entries of undo and redo name their step; greyed with nothing to do.
-    void UpdateUndoEntries();
     ItemNavigation *navigation() const { return m_navigation.get(); }
     LotTotals *lotTotals() const { return m_lotTotals.get(); }
     SpreadsheetCommands *spreadsheet() const { return m_spreadsheet.get(); }
@@ -86,8 +85,6 @@ public:
     void DBEdit2KeyPress(QChar &Key);
 
     void GravaProposta(bool mostraMensagem);
-    // Zeroes the passes asked for, then writes each proposal file once.
-    void ZeroProposal(bool comercial, bool tecnica);
     // Rebuilds the options of the selected technical item from the record set.
     void ShowStoredMarks();
     // Writes the files when a post left them behind (the start-up's, deferred to the first paint).
@@ -96,9 +93,6 @@ public:
     // The two files at start-up were of different procurements and the supplier chose to
     // close: the window is not to be shown, and nothing was written.
     bool ClosesAtStart() const { return m_closesAtStart; }
-
-    // Composes the banner from one row, as the window shows it.
-    static QString ComposeBanner(const RecordSet &row, const QString &cnpjCpf);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -122,19 +116,7 @@ private:
     void setBanner(const QString &text);
     void setTabShown(QWidget *tab, bool shown);
     void reportLoadProblems();
-    // Closing: posts a pending header edit; false keeps the window open.
-    bool postHeaderOnClose();
-    bool confirmCloseWithUnwrittenChanges();
-    // Closing: stores what is typed and asks what must be asked; false keeps the window open.
-    bool mayClose();
-    void noteTechnicalProblem(std::exception_ptr failure);
     void focusHeaderField(const QString &field);
-    // After an undo or redo: the technical options show the item it changed; when its write
-    // failed, the options and the header show again what the files hold.
-    void showUndoneMarks(const ChangeHistory::Step &step, bool done);
-    void printCommercial();
-    // The technical file of another procurement: the window goes on without it.
-    void leaveTechnicalFileOut();
     void goToTechnicalItem(const TechnicalLine &line);
     // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous tab shown, the focus on its page.
     void SwitchTab(bool forward);
@@ -154,17 +136,14 @@ private:
     std::unique_ptr<ProposalCheckCommand> m_check;
     std::unique_ptr<LotTotals> m_lotTotals;
     std::unique_ptr<BrandCopy> m_brandCopy;
-    std::unique_ptr<UndoCommand> m_undo;
+    std::unique_ptr<WindowUndo> m_undo;
+    std::unique_ptr<CloseQuestions> m_closeQuestions;
     QString m_banner;
     QStringList m_loadProblems;
     bool m_shown = false;
     bool m_painted = false;
     bool m_closing = false;
     bool m_closesAtStart = false;
-    // Why the start-up's write failed, and the write it was: while no other write has been
-    // tried, closing loses nothing typed.
-    QString m_startUpFailure;
-    int m_startUpAttempt = -1;
 };
 
 } // namespace tavo

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -112,6 +113,21 @@ private:
 };
 
 } // namespace
+
+bool ShowNextTab(QTabWidget *tabs, bool forward)
+{
+    const int n = tabs->count();
+    int i = tabs->currentIndex();
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        if (tabs->isTabVisible(i))
+            break;
+    }
+    if (i == tabs->currentIndex())
+        return false;
+    tabs->setCurrentIndex(i);
+    return true;
+}
 
 void FocusNext(QWidget *window, bool forward)
 {

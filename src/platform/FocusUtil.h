@@ -1,6 +1,7 @@
 #pragma once
 // Moving and holding the focus inside a window.
 
+class QTabWidget;
 class QWidget;
 
 namespace tavo {
@@ -9,6 +10,10 @@ namespace tavo {
 // order, as Tab and Shift+Tab do: controls that are no tab stops are skipped,
 // and after the last control the order starts again at the first.
 void FocusNext(QWidget *window, bool forward = true);
+
+// Shows the next (or previous) tab of `tabs` that is not hidden, after the last the
+// first again, as Ctrl+Tab and Ctrl+Shift+Tab do; false when no other tab is shown.
+bool ShowNextTab(QTabWidget *tabs, bool forward);
 
 // For an exit check that fails: puts the focus back on w at once and, until
 // the current event has been handled or w is left again, turns back any focus

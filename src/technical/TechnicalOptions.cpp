@@ -215,6 +215,14 @@ void TechnicalOptions::removeOptions()
     }
 }
 
+QWidget *TechnicalOptions::TabStop() const
+{
+    for (QRadioButton *b : m_buttons)
+        if (b->focusPolicy() & Qt::TabFocus)
+            return b;
+    return m_combo1;
+}
+
 void TechnicalOptions::MostraResposta()
 {
     m_executaGrava = false;

@@ -62,6 +62,9 @@ public:
     bool FExecutaGrava() const { return m_executaGrava; }
     QRadioButton *FOpcoes() const { return m_opcoes; }
     QList<QRadioButton *> optionButtons() const { return m_buttons; }
+    // Where the focus goes when the tab is switched to: the ticked option, or the first;
+    // the lot when the item has no options.
+    QWidget *TabStop() const;
 
     // Marks changed in QTecnica since the proposal files were last written.
     bool MarksPending() const { return m_marksPending; }
