@@ -78,6 +78,28 @@ class TestSignPdf : public QObject {
         return chain->pkcs12(leaf, kPassword.toUtf8().constData());
     }
 
+    // Empty when the file's signature is whole and made by a certificate of the test root.
+    QString signatureProblem(const QString &path) const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot open ") + path;
+        testcerts::SignedPdf parts;
+        QString why;
+        if (!parts.read(f.readAll(), &why))
+            return why;
+        return testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer());
+    }
+
+    // The PDF's text as pdftotext reads it, blanks folded.
+    static QString pdfWords(const QString &path)
+    {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", path, "-"});
+        pdftotext.waitForFinished(-1);
+        return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    }
+
     static bool writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
@@ -201,18 +223,9 @@ private slots:
             return;
         QCOMPARE(proposedSave, out);
         QCOMPARE(boxes.last().text, QStringLiteral("PDF assinado gravado em %1.").arg(QDir::toNativeSeparators(out)));
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray pdf = f.readAll();
-        testcerts::SignedPdf parts;
-        QString why;
-        QVERIFY2(parts.read(pdf, &why), qPrintable(why));
-        QCOMPARE(testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer()), QString());
+        QCOMPARE(signatureProblem(out), QString());
 #ifndef Q_OS_WIN
-        QProcess pdftotext;
-        pdftotext.start("pdftotext", {"-layout", out, "-"});
-        QVERIFY(pdftotext.waitForFinished(-1));
-        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        const QString words = pdfWords(out);
         const QString holder = Cert(cert) == Cert::OtherCnpj
             ? QStringLiteral("OUTRA EMPRESA SA (CNPJ 11.444.777/0001-61)")
             : QStringLiteral("EMPRESA TESTE LTDA (CNPJ 11.222.333/0001-81)");
@@ -250,17 +263,9 @@ private slots:
         report.Preview(nullptr);
         const QString out = s.folder.path("Proposta Técnica - assinada.pdf");
         QCOMPARE(proposedSave, out);
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        testcerts::SignedPdf parts;
-        QString why;
-        QVERIFY2(parts.read(f.readAll(), &why), qPrintable(why));
-        QCOMPARE(testcerts::verifyCms(parts.cms, parts.signedBytes, chain->rootDer()), QString());
+        QCOMPARE(signatureProblem(out), QString());
 #ifndef Q_OS_WIN
-        QProcess pdftotext;
-        pdftotext.start("pdftotext", {"-layout", out, "-"});
-        QVERIFY(pdftotext.waitForFinished(-1));
-        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        const QString words = pdfWords(out);
         QVERIFY(words.contains("Total de Pontos da Proposta Técnica"));
         QVERIFY2(words.contains("Documento assinado digitalmente por EMPRESA TESTE LTDA (CNPJ 11.222.333/0001-81) em "),
                  qPrintable(words.right(400)));
