@@ -92,6 +92,18 @@ bool parseWhole(const QString &text, int &value)
     return true;
 }
 
+// A price's digits and signs as typed: blanks, "R$" and a leading minus taken off.
+QString barePrice(const QString &input, bool &negative)
+{
+    QString t = input.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0xA0));
+    if (t.startsWith(QLatin1String("R$"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    negative = t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212));
+    return negative ? t.mid(1) : t;
+}
+
 } // namespace
 
 QChar DecimalSignOf(const QStringList &texts)
@@ -120,13 +132,8 @@ QChar DecimalSignOf(const QStringList &texts)
 
 bool IsAmbiguousPrice(const QString &input)
 {
-    QString t = input.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0xA0));
-    if (t.startsWith(QLatin1String("R$"), Qt::CaseInsensitive))
-        t = t.mid(2);
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212)))
-        t = t.mid(1);
+    bool negative = false;
+    const QString t = barePrice(input, negative);
     const qsizetype at = t.size() - 4;
     if (at < 1 || at > 3 || t.at(0) == QLatin1Char('0') || (t.at(at) != QLatin1Char('.') && t.at(at) != QLatin1Char(',')))
         return false;
@@ -138,16 +145,8 @@ bool IsAmbiguousPrice(const QString &input)
 
 bool ParseTypedPrice(const QString &input, QChar decimalHint, double &value, int &decimals)
 {
-    QString t = input.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0xA0));
-    if (t.startsWith(QLatin1String("R$"), Qt::CaseInsensitive))
-        t = t.mid(2);
     bool negative = false;
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0x2212))) {
-        negative = true;
-        t = t.mid(1);
-    }
+    const QString t = barePrice(input, negative);
     if (t.isEmpty())
         return false;
     const qsizetype lastDot = t.lastIndexOf(QLatin1Char('.')), lastComma = t.lastIndexOf(QLatin1Char(','));

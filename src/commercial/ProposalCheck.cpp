@@ -2,7 +2,6 @@
 #include "ProposalRules.h"
 
 #include "MaximumValue.h"
-#include "SaveCommand.h"
 
 #include "identification/CpfCnpj.h"
 
@@ -89,7 +88,7 @@ ProposalCheckResult CheckProposal(const Proposal &proposal, bool commercialTabSh
     // The rules are read from the first item, as the save reads them.
     const bool marcaObrigatoria = com.ValueAt(0, column("VALIDAMARCAESP")).toBool();
     const bool porLote = com.ValueAt(0, column("FORMAAPURACAO")).toString() == QLatin1String("G");
-    const bool cotacao = com.ValueAt(0, column("TIPO")).toInt() == 1;
+    const bool cotacao = IsQuotation(com);
     const int n = com.RecordCount();
 
     // The lot rule: a lot of more than one item, some but not all of them without price.

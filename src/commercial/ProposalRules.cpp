@@ -1,11 +1,20 @@
 #include "ProposalRules.h"
 
-#include "SaveCommand.h"
-
 #include "data/Exceptions.h"
 #include "identification/CpfCnpj.h"
 
 namespace tavo {
+
+// Leading and trailing characters up to U+0020 removed, as the save checks see a text.
+QString TrimControls(const QString &s)
+{
+    int b = 0, e = int(s.size());
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
 
 bool Unpriced(const QVariant &unitPrice) { return unitPrice.toDouble() <= 0; }
 

@@ -7,6 +7,9 @@
 
 namespace tavo {
 
+// A text as the save checks see it: leading and trailing characters up to U+0020 removed.
+QString TrimControls(const QString &s);
+
 // An item without price: its unit price empty, zero or negative.
 bool Unpriced(const QVariant &unitPrice);
 // The record filter that lets through the items with a price, by the same rule.

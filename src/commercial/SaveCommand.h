@@ -6,9 +6,6 @@ class QWidget;
 
 namespace tavo {
 
-// A text as the save checks see it: leading and trailing characters up to U+0020 removed.
-QString TrimControls(const QString &s);
-
 // What the checks need of the window.
 class SaveScreen {
 public:

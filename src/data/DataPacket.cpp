@@ -683,7 +683,7 @@ void checkPricedInFull(const PacketHead &h, qint64 fileSize, const QString &sour
                                     "chegaria a %2 MB, e o limite é de %3 MB")
                          .arg(megabytes(fileSize), megabytes(priced), megabytes(kMaxPacketBytes)));
     const qint64 rows = h.packet.rows.size() + h.unchangedRows;
-    if (rows > MaxPacketRows || rows * h.packet.fields.size() > MaxPacketValues)
+    if (!WithinPacketLimits(rows, h.packet.fields.size()))
         fail(source, QStringLiteral("registros demais: com os valores de todos os itens preenchidos o arquivo teria %1 "
                                     "registros de %2 campos (cada item alterado guarda o seu original), e o limite é de "
                                     "%3 registros e %4 valores")

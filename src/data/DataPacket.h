@@ -70,6 +70,11 @@ constexpr qint64 MaxPacketFileSize = 320LL * 1024 * 1024;
 constexpr qsizetype MaxPacketRows = 300000;
 constexpr int MaxPacketFields = 1000;
 constexpr qint64 MaxPacketValues = 12'000'000;  // rows times fields
+// Rows and values within what a packet may hold, as read and as written.
+constexpr bool WithinPacketLimits(qint64 rows, qint64 fields)
+{
+    return rows <= MaxPacketRows && rows * fields <= MaxPacketValues;
+}
 // Elements within elements: a packet needs four levels, and freeing a deep tree takes the stack.
 constexpr int MaxPacketDepth = 100;
 // What pricing one row adds to the written file besides its original: its state, price, a brand of

@@ -222,7 +222,7 @@ DataPacket readPieces(Read &read, qint64 total, qsizetype pieceBytes, const QStr
         // Inside the root and ROWDATA; too many rows are refused by the whole reader, before its parse.
         const scan::Census census = scan::census(q, cut, MaxPacketDepth - 2);
         const qint64 rowsThen = qint64(reader.rows().size()) + census.elements;
-        if (census.tooDeep >= 0 || rowsThen > MaxPacketRows || rowsThen * reader.fieldCount() > MaxPacketValues)
+        if (census.tooDeep >= 0 || !WithinPacketLimits(rowsThen, reader.fieldCount()))
             throw NotInPieces();
         if (!piece.load_buffer_inplace(q, size_t(cut), pugi::parse_declaration | pugi::parse_fragment, pugi::encoding_utf8))
             throw NotInPieces();

@@ -609,7 +609,7 @@ void WritePacketFile(const QString &path, const DataPacket &packet)
     // What the reader would refuse is not written: the file stays as it was.
     const qint64 rows = packet.rows.size();
     const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
-    if (rows > MaxPacketRows || rows * packet.fields.size() > MaxPacketValues)
+    if (!WithinPacketLimits(rows, packet.fields.size()))
         throw EFileError(QStringLiteral("Não foi possível gravar o arquivo '%1': ele teria %2 registros de %3 campos, mais do "
                                         "que o programa consegue abrir de novo (%4 registros, %5 valores). O arquivo continua "
                                         "como estava. Os valores digitados continuam no programa.")

@@ -63,7 +63,6 @@ public:
     int WriteAttempts() const { return m_writeAttempts; }
     // While held (WritesHeld), a post of a commercial item writes nothing: a caller
     // that changes many items writes the files once itself.
-    bool WritesAreHeld() const { return m_writesHeld; }
     // A post made while the writes were held, and no write tried since: the files lag behind.
     bool WriteOwed() const { return m_writeOwed; }
     // Runs `change` (posts of many items) with the writes held, then writes every file once.

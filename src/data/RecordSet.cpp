@@ -830,12 +830,12 @@ void RecordSet::Post()
     if (m_state == DataSetState::Edit) {
         storage = d->editRow;
         Row &r = d->rows[storage];
+        const auto differs = [&r, this](int c) {
+            return compareValues(r.values[c], d->buffer[c]) != 0 || r.values[c].typeId() != d->buffer[c].typeId();
+        };
         bool changed = false;
-        for (int c = 0; c < sc; ++c)
-            if (compareValues(r.values[c], d->buffer[c]) != 0 || r.values[c].typeId() != d->buffer[c].typeId()) {
-                changed = true;
-                break;
-            }
+        for (int c = 0; c < sc && !changed; ++c)
+            changed = differs(c);
         if (changed) {
             for (int c : d->sortColumns)
                 if (compareValues(r.values[c], d->buffer[c]) != 0) {
@@ -846,9 +846,7 @@ void RecordSet::Post()
                 reorder = true;
             if (AfterRowChanged)
                 for (Field *f : m_fieldList)
-                    if (!f->Calculated() && f->m_column >= 0
-                        && (compareValues(r.values[f->m_column], d->buffer[f->m_column]) != 0
-                            || r.values[f->m_column].typeId() != d->buffer[f->m_column].typeId()))
+                    if (!f->Calculated() && f->m_column >= 0 && differs(f->m_column))
                         changes.append({f->Index(), r.values[f->m_column], d->buffer[f->m_column]});
             if (r.status == RowStatus::Unchanged) {
                 r.original = r.values.mid(0, sc);

@@ -20,6 +20,7 @@ namespace tavo {
 namespace {
 
 int g_failNextWrite = 0;
+bool g_recordFlushes = false;  // for tests only: a save must not grow a list
 QStringList g_foldersFlushed;
 
 QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
@@ -287,7 +288,8 @@ public:
         // Some file systems cannot flush a folder (EINVAL): the rename is then as durable as they make it.
         if (synced != 0 && error != EINVAL)
             fail(error);
-        g_foldersFlushed.append(folder);
+        if (g_recordFlushes)
+            g_foldersFlushed.append(folder);
     }
 
 private:
@@ -384,14 +386,17 @@ Replace checkedReplace(const QString &path)
                                         "programa novamente. Os valores digitados continuam no programa.")
                              .arg(fileName(path), QDir::toNativeSeparators(target)));
     const QFileInfo info(target);
-#ifndef Q_OS_WIN
-    if (onReadOnlyDisk(info.absolutePath()))
-        writeFailed(path, FileProblem::ReadOnlyDisk, QString(), target);
-#endif
     // A replace by rename is allowed even for a read-only file on some systems; the
-    // attribute must stop the write as it stops every other program.
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+    // attribute must stop the write as it stops every other program. A file on a disk
+    // mounted read-only is not writable either: only then is the disk asked (a file not
+    // there yet meets EROFS when its write-aside file is made).
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
+#ifndef Q_OS_WIN
+        if (onReadOnlyDisk(info.absolutePath()))
+            writeFailed(path, FileProblem::ReadOnlyDisk, QString(), target);
+#endif
         writeFailed(path, FileProblem::ReadOnly, QString(), target);
+    }
     return {target, QDir(info.absolutePath()).filePath(WriteAsideName(info.fileName()))};
 }
 
@@ -450,6 +455,7 @@ FileProblem ProblemOpening(const QString &path)
 
 namespace testing {
 void FailNextWrite(int systemError) { g_failNextWrite = systemError; }
+void RecordFlushedFolders() { g_recordFlushes = true; }
 QStringList FoldersFlushed() { return g_foldersFlushed; }
 } // namespace testing
 

@@ -46,7 +46,9 @@ namespace testing {
 // The next ReplaceFileContents fails at its write as the system fails it with this error
 // (errno, or GetLastError on Windows), e.g. a full disk.
 void FailNextWrite(int systemError);
-// The folders whose entries were flushed to the disk after a rename, in order (Linux).
+// From now on, the folders whose entries are flushed to the disk after a rename are kept,
+// in order (Linux), for FoldersFlushed.
+void RecordFlushedFolders();
 QStringList FoldersFlushed();
 } // namespace testing
 

@@ -245,6 +245,10 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 bool DBGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    // Only these reach the checks below: the editor's other events (paints, moves) pass at once.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::FocusOut)
+        return QStyledItemDelegate::eventFilter(object, event);
     auto *edit = qobject_cast<QLineEdit *>(object);
     if (edit && event->type() == QEvent::ShortcutOverride && !keysLeftWhenUntouched.isEmpty()) {
         QVariant typed;

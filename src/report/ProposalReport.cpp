@@ -1,13 +1,11 @@
 #include "ProposalReport.h"
 
 #include "data/AmountInWords.h"
-#include "PdfSigning.h"
 
 #include "ReportFrame.h"
 
 #include "data/FieldFormat.h"
 
-#include <QFileInfo>
 
 #include <limits>
 
@@ -160,12 +158,7 @@ ReportDocument ProposalReport::generate() { return m_report.generate(); }
 
 void ProposalReport::Preview(QWidget *parent)
 {
-    SignableDocument signable;
-    signable.name = QFileInfo(PdfFileName()).completeBaseName();
-    signable.folder = QFileInfo(m_proposal.PathOf(PdfFileName())).absolutePath();
-    signable.holderNumber = text(*m_proposal.QCabecalho, "CNPJ_CPF");
-    signable.layOut = [this](const QString &statement) { return generateSigned(statement); };
-    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, std::move(signable));
+    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, m_statement, text(*m_proposal.QCabecalho, "CNPJ_CPF"));
 }
 
 ReportDocument ProposalReport::generateSigned(const QString &statement)

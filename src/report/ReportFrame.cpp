@@ -1,6 +1,9 @@
 #include "ReportFrame.h"
 
+#include "PdfSigning.h"
 #include "platform/report/ReportPreview.h"
+
+#include <QFileInfo>
 
 #include <QLocale>
 
@@ -153,14 +156,19 @@ ReportDocument GenerateSigned(Report &report, const SignatureStatement &where, c
     return report.generate();
 }
 
-void Preview(Report &report, const QString &pdfPath, QWidget *parent, SignableDocument signable)
+void Preview(Report &report, const QString &pdfPath, QWidget *parent, const SignatureStatement &statement,
+             const QString &holderNumber)
 {
     // The first page is shown as soon as it is laid out; the preview lays out the rest
     // while the supplier looks at it, and waits for the last page to print.
     ReportPreview preview(std::make_unique<ReportLayout>(report), parent);
     preview.setPdfFileName(pdfPath);
-    if (signable.layOut)
-        addSigningCommand(preview, std::move(signable));
+    SignableDocument signable;
+    signable.name = QFileInfo(pdfPath).completeBaseName();
+    signable.folder = QFileInfo(pdfPath).absolutePath();
+    signable.holderNumber = holderNumber;
+    signable.layOut = [&report, &statement](const QString &text) { return GenerateSigned(report, statement, text); };
+    addSigningCommand(preview, std::move(signable));
     preview.exec();
 }
 

@@ -3,8 +3,8 @@
 // design's fonts, the title band with the body, the procurement and the supplier's
 // identification, the lines to sign on, "Página x de y" at every foot, and the preview
 // with its PDF.
-#include "PdfSigning.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -86,8 +86,10 @@ ReportDocument GenerateSigned(Report &report, const SignatureStatement &where, c
 
 // Shows the report's preview modally once the first page is laid out; the rest are
 // laid out while it is shown. Its PDF command proposes `pdfPath`; "Assinar PDF..."
-// signs `signable`. Both printed proposals come here, so that what the preview offers
-// serves both.
-void Preview(Report &report, const QString &pdfPath, QWidget *parent, SignableDocument signable);
+// signs the report laid out again with `statement` shown, for the holder of
+// `holderNumber` (the proposal's CNPJ or CPF). Both printed proposals come here, so that
+// what the preview offers serves both.
+void Preview(Report &report, const QString &pdfPath, QWidget *parent, const SignatureStatement &statement,
+             const QString &holderNumber);
 
 } // namespace tavo::frame

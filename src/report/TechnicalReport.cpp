@@ -5,7 +5,6 @@
 #include "identification/CpfCnpj.h"
 #include "platform/report/RecordSetReportSource.h"
 
-#include <QFileInfo>
 
 namespace tavo {
 
@@ -39,8 +38,7 @@ QString firstRowText(const RecordSet &set, const char *name)
 {
     if (!set.Active() || set.IsEmpty())
         return {};
-    const Field *f = set.FieldByName(QString::fromLatin1(name));
-    return Field::TextOf(f->DataType(), set.ValueAt(0, f->Index()));
+    return set.TextAt(0, set.FieldByName(QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -168,13 +166,9 @@ void TechnicalReport::build()
 
 void TechnicalReport::Preview(QWidget *parent)
 {
-    SignableDocument signable;
-    signable.name = QFileInfo(PdfFileName()).completeBaseName();
-    signable.folder = QFileInfo(m_proposal.PathOf(PdfFileName())).absolutePath();
     m_header->first();
-    signable.holderNumber = m_header->value(QStringLiteral("CNPJ_CPF")).toString();
-    signable.layOut = [this](const QString &statement) { return GenerateSigned(m_report, m_statement, statement); };
-    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, std::move(signable));
+    frame::Preview(m_report, m_proposal.PathOf(PdfFileName()), parent, m_statement,
+                   m_header->value(QStringLiteral("CNPJ_CPF")).toString());
 }
 
 void TechnicalReport::reportBeforePrint()

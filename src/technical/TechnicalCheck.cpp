@@ -23,7 +23,8 @@ QList<TechnicalLine> TechnicalLines(RecordSet &QTecnica)
     // the filter off, and the views see none of it.
     const bool filtered = t.Filtered();
     const RecordSet::Bookmark where = t.IsEmpty() ? 0 : t.GetBookmark();
-    t.DisableControls();
+    const ControlsDisabled off(t);
+    // Declared after the guard, so that the filter and the row are back before the views.
     struct Restore {
         RecordSet &set;
         bool filtered;
@@ -34,7 +35,6 @@ QList<TechnicalLine> TechnicalLines(RecordSet &QTecnica)
                 set.SetFiltered(true);
             if (where && set.BookmarkValid(where))
                 set.GotoBookmark(where);
-            set.EnableControls();
         }
     } restore{t, filtered, where};
     if (filtered)

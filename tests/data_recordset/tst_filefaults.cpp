@@ -95,6 +95,8 @@ struct Folder {
 class TestFileFaults : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { testing::RecordFlushedFolders(); }
+
     // The supplier's prices are in memory: a file moved away or deleted while the program runs is
     // written again where it was, and the save that says it saved has written every file.
     void aRemovedFileIsWrittenAgain_data()

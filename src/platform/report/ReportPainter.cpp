@@ -95,6 +95,10 @@ void preparePrinter(QPrinter &printer, const ReportDocument &document)
     printer.setDocName(document.title);
 }
 
+namespace {
+
+// Why the printer refused a job: the file it could not write, a printer that is not
+// installed, or one that did not take the job.
 QString printFailure(const QPrinter &printer)
 {
     const QString file = printer.outputFileName();
@@ -109,6 +113,8 @@ QString printFailure(const QPrinter &printer)
                           "computador, ou use \"Salvar PDF\".")
         .arg(name);
 }
+
+} // namespace
 
 void print(const ReportDocument &document, QPrinter &printer, int first, int last)
 {

@@ -27,10 +27,6 @@ void preparePrinter(QPrinter &printer, const ReportDocument &document);
 // start or stops.
 void print(const ReportDocument &document, QPrinter &printer, int first = 0, int last = -1);
 
-// Why the printer refused a job: the file it could not write, a printer that is not
-// installed, or one that did not take the job.
-QString printFailure(const QPrinter &printer);
-
 // Writes every page to a PDF file; throws tavo::EFileError when it cannot.
 void writePdf(const ReportDocument &document, const QString &fileName);
 // The same PDF into memory (to be signed before it reaches the disk).
